@@ -15,6 +15,7 @@
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
 #include "platform/ui/commit_waits.h"
+#include "platform/ui/held_closes.h"
 #include "registration/online/ui/online_registration_commands.h"
 #include "registration/ui/registration_browser.h"
 #include "registration/ui/registration_form_commands.h"
@@ -22,6 +23,7 @@
 #include "reports/financial/ui/daily_report_commands.h"
 #include "reports/financial/ui/financial_form.h"
 #include "reports/ui/report_windows.h"
+#include "settings/secret_store.h"
 #include "settings/ui/settings_commands.h"
 #include "setup_lists/ui/setup_commands.h"
 #include "shell/ui/main_window.h"
@@ -41,6 +43,9 @@ inline void WireMainWindow(frmMDI &window)
     window.ShowNoDatabaseCaption();
     // A commit kept waiting by another workstation's read shows the wait strip.
     ui::ShowCommitWaits();
+    // A keyring request waiting for its answer holds a close from the window
+    // system as every other wait does.
+    setKeyringWaitListener(&ui::HoldClosesWhileWaiting);
     // The shell's own windows join the catalog that the window check opens.
     RegisterShellWindows();
     RegisterReportWindows();

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -18,6 +19,12 @@ constexpr int kKeyringTimeoutMs = 5000;
 
 SecretStore *gInstalledStore = nullptr;
 
+std::function<void(bool)> &keyringWaitListener()
+{
+    static std::function<void(bool)> listener;
+    return listener;
+}
+
 // Runs a keychain job to its end and hands it back; null after an error or
 // a time-out (a job still running then deletes itself when it ends).
 template <class Job> std::unique_ptr<Job> runJob(std::unique_ptr<Job> job)
@@ -31,8 +38,16 @@ template <class Job> std::unique_ptr<Job> runJob(std::unique_ptr<Job> job)
     });
     QTimer::singleShot(kKeyringTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
-    if (!finished)
+    if (!finished) {
+        const std::function<void(bool)> listener = keyringWaitListener();
+        if (listener)
+            listener(true);
+        const auto over = qScopeGuard([&listener] {
+            if (listener)
+                listener(false);
+        });
         loop.exec();
+    }
     if (!finished) {
         QObject::disconnect(job.get(), nullptr, &loop, nullptr);
         job->setAutoDelete(true);
@@ -111,6 +126,11 @@ SecretStore &secretStore()
 void setSecretStore(SecretStore *store)
 {
     gInstalledStore = store;
+}
+
+void setKeyringWaitListener(std::function<void(bool waiting)> listener)
+{
+    keyringWaitListener() = std::move(listener);
 }
 
 QString InvoiceMailSecretKey(const QString &databasePath, const QString &server, const QString &userName)

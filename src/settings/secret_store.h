@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zt {
@@ -53,6 +54,12 @@ private:
 SecretStore &secretStore();
 // Installs `store` (nullptr restores the keyring store); the caller keeps it alive.
 void setSecretStore(SecretStore *store);
+
+// Told on the waiting thread as a keyring request begins to wait for its
+// answer (true) and once the wait is over (false): the wait runs an event
+// loop, and the windows hold meanwhile what could destroy what the request
+// belongs to (a close from the window system).
+void setKeyringWaitListener(std::function<void(bool waiting)> listener);
 
 // The key of the invoice mail password: the club database, the mail server
 // and the user name, so that two clubs or two accounts never share one.

@@ -93,6 +93,26 @@ inline const FollowUp *followUpOf(const RecordWindow &rw)
     return nullptr;
 }
 
+// Installs in `driver` the answer to the dialog that `rw`'s save opens on
+// the way to its commit, as the user gives it; nothing where the save opens
+// none.
+inline void driveFollowUp(std::optional<ui::ScopedModalDriver> &driver, const RecordWindow &rw)
+{
+    const FollowUp *followUp = followUpOf(rw);
+    if (!followUp || !followUp->dialog)
+        return;
+    driver.emplace([followUp](QDialog &dialog) {
+        if (dialog.objectName() != QLatin1String(followUp->dialog))
+            return int(QDialog::Rejected);
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        settle();
+        clickOn(dialog, followUp->button);
+        dialog.hide();
+        return dialog.result();
+    });
+}
+
 // A click on the mark of the named option button (its middle may lie beyond
 // its caption, where a click does nothing).
 inline void clickOption(QWidget &w, const char *name)

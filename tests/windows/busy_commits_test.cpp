@@ -78,19 +78,8 @@ void CatalogBusyCommits::checkBusySave(const RecordWindow &param, OtherWorkstati
             const QMap<QString, QString> typed = alive ? boxTexts(editor) : QMap<QString, QString>();
             {
                 // A dialog on the way to the commit is answered as the user does.
-                const auto *followUp = followUpOf(rw);
                 std::optional<ui::ScopedModalDriver> driver;
-                if (followUp && followUp->dialog)
-                    driver.emplace([followUp](QDialog &dialog) {
-                        if (dialog.objectName() != QLatin1String(followUp->dialog))
-                            return int(QDialog::Rejected);
-                        dialog.setResult(QDialog::Rejected);
-                        dialog.show();
-                        settle();
-                        clickOn(dialog, followUp->button);
-                        dialog.hide();
-                        return dialog.result();
-                    });
+                driveFollowUp(driver, rw);
                 saveWith(editor, rw.save);
             }
             listsRead(*window);
@@ -508,19 +497,8 @@ protected:
         openEditor(rw, {}, [&](QWidget &editor) {
             holder.emplace(*gDataDB);
             rw.edit(editor);
-            const auto *followUp = followUpOf(rw);
             std::optional<ui::ScopedModalDriver> driver;
-            if (followUp && followUp->dialog)
-                driver.emplace([followUp](QDialog &dialog) {
-                    if (dialog.objectName() != QLatin1String(followUp->dialog))
-                        return int(QDialog::Rejected);
-                    dialog.setResult(QDialog::Rejected);
-                    dialog.show();
-                    settle();
-                    clickOn(dialog, followUp->button);
-                    dialog.hide();
-                    return dialog.result();
-                });
+            driveFollowUp(driver, rw);
             saveWith(editor, rw.save);
             listsRead(*window);
             said = answers.asked;

@@ -27,6 +27,7 @@
 #include "platform/text/twips.h"
 #include "platform/text/val.h"
 #include "platform/ui/dialog_buttons.h"
+#include "platform/ui/held_closes.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/progress_display.h"
@@ -503,9 +504,13 @@ private:
 bool frmRptInvoices::LoadList()
 {
     if (m_model->isReading()) {
+        const QPointer<frmRptInvoices> alive(this);
         // The program stays painted while the list is read; what the user
-        // types meanwhile goes to the list once the window shows.
+        // types meanwhile goes to the list once the window shows. A close
+        // from the window system (of the main window, of the window that
+        // opened this one) waits until the list is in.
         InputHeldBack heldBack;
+        const ui::WaitHoldsCloses closesHeld;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // Drawn meanwhile, so that its first paint once the rows are in is quick.
         DrawOffScreen(*this);
@@ -514,6 +519,8 @@ bool frmRptInvoices::LoadList()
         if (m_model->isReading())
             reading.exec();
         QApplication::restoreOverrideCursor();
+        if (!alive)
+            return false;
         m_model->showRead();
         if (!m_model->readFailed())
             heldBack.giveKeysTo(*m_grid);
@@ -815,11 +822,16 @@ void OpenInvoicesWindow(QWidget *parent)
 {
     if (!gDataDB)
         return;
-    frmRptInvoices window(*gDataDB, parent);
+    // On the heap and looked at through a guard: its list is read in an
+    // event loop, and the window that opened it may go meanwhile.
+    const QPointer<frmRptInvoices> window = new frmRptInvoices(*gDataDB, parent);
     // The list is read while the window is built; a window whose list was
     // kept out is not shown (nothing to act on).
-    if (window.LoadList())
-        ui::runModal(window);
+    if (!window->LoadList()) {
+        delete window.data();
+        return;
+    }
+    ui::runOpenedModal(window);
 }
 
 void RegisterInvoiceCommands()

@@ -1,8 +1,10 @@
 #include "platform/ui/modal.h"
 
+#include "platform/ui/held_closes.h"
 #include "platform/ui/progress_display.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace zt::ui {
 
@@ -23,6 +25,24 @@ int runModal(QDialog &dialog)
     if (driver)
         return driver(dialog);
     return dialog.exec();
+}
+
+void runOpenedModal(QDialog *dialog)
+{
+    const QPointer<QDialog> window(dialog);
+    const auto show = [window] {
+        if (!window)
+            return;
+        const QWidget *over = window->parentWidget();
+        if (!over || over->window()->isVisible())
+            runModal(*window);
+        // Its parent may have taken it along meanwhile.
+        delete window.data();
+    };
+    if (window && CloseHeldOver(*window))
+        AfterHeldCloses(window, show);
+    else
+        show();
 }
 
 void setModalDriver(ModalDriver driver)

@@ -19,6 +19,13 @@ using ModalDriver = std::function<int(QDialog &)>;
 // returns the result code. Every progress display is hidden meanwhile.
 int runModal(QDialog &dialog);
 
+// Shows `dialog`, made on the heap and its opening read done, through
+// runModal and deletes it after. Where a close of a window it lies in (the
+// window that opened it, the main window) was held while it was read, that
+// close is carried out first, and the dialog shows after it only while the
+// window it lies in is still on screen (held_closes.h).
+void runOpenedModal(QDialog *dialog);
+
 // Installs `driver` as the current driver (an empty one restores exec()).
 void setModalDriver(ModalDriver driver);
 

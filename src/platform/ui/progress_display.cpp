@@ -1,6 +1,7 @@
 #include "platform/ui/progress_display.h"
 
 #include "platform/prompt/prompter.h"
+#include "platform/ui/held_closes.h"
 #include "platform/ui/wait_strip.h"
 
 #include <QAbstractButton>
@@ -55,7 +56,8 @@ bool isUserInput(const QEvent *e)
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
     case QEvent::InputMethod: return true;
-    case QEvent::Close: return e->spontaneous();
+    // A close from the window system is not dropped here: the display holds
+    // it until the work ends (WaitHoldsCloses).
     default: return false;
     }
 }
@@ -127,7 +129,7 @@ private:
         QWidget *w = widgetOf(o);
         if (!w || w->window() != panel->window())
             return false;
-        if (isEscape(e) || e->type() == QEvent::Close)
+        if (isEscape(e))
             return true;
         QAbstractButton *cancel = m_display.m_panel.cancel;
         if (!cancel || !cancel->isVisible() || !cancel->isEnabled())
@@ -142,7 +144,8 @@ private:
 };
 
 ProgressDisplay::ProgressDisplay(QWidget *parent, Options options)
-    : m_progress([this](const Progress::State &s) { return onChange(s); }),
+    : m_closesHeld(std::make_unique<WaitHoldsCloses>()),
+      m_progress([this](const Progress::State &s) { return onChange(s); }),
       m_options(std::move(options)),
       m_ownWindow(true),
       m_parent(parent ? parent->window() : QApplication::activeWindow())
@@ -185,6 +188,7 @@ ProgressDisplay::ProgressDisplay(const ProgressPanel &panel)
             m_panelWindow = w->window();
             break;
         }
+    m_closesHeld = std::make_unique<WaitHoldsCloses>(m_panelWindow.data());
     if (m_panel.cancel && m_panel.cancelStops)
         m_cancelConnection =
             QObject::connect(m_panel.cancel, &QAbstractButton::clicked, [this] { m_cancelled = true; });

@@ -6,7 +6,8 @@
 //
 // While the work runs, the display lets the window repaint and takes Cancel,
 // Esc and nothing else: clicks and keys meant for other windows are dropped,
-// so the work cannot be started again or the club closed under it. Every
+// so the work cannot be started again or the club closed under it; a close
+// from the window system is held until the work ends (held_closes.h). Every
 // dialog and message box goes through ui::runModal or the prompter, which
 // hide every active display while they are open (see Suspend): a display
 // never covers, and is never modal over, a box the work is waiting on. It
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -31,6 +33,8 @@ class frmWait;
 }
 
 namespace zt::ui {
+
+class WaitHoldsCloses;
 
 // The controls of a window that shows its work's progress inside itself;
 // every one may be left out.
@@ -121,6 +125,9 @@ private:
     friend class InputGate;
     friend class Suspend;
 
+    // A close from the window system waits for the work's end (the
+    // window that shows its own work takes its close as Cancel).
+    std::unique_ptr<WaitHoldsCloses> m_closesHeld;
     Progress m_progress;
     Progress::State m_state;
     Options m_options;
