@@ -147,6 +147,27 @@ protected:
         // The running balances as the register's own postings leave them.
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
+
+    // The rows of checkbook account `chk` from 2025 on replaced by
+    // `payments` and then `deposits` of the largest amount typed
+    // (99,999,999.99), a day apart and not cleared; the caller recomputes
+    // the balances.
+    void putLargestRows(const QVariant &chk, int payments, int deposits)
+    {
+        db::Database &club = *gDataDB;
+        const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
+        const QVariant none = QVariant::fromValue(Money());
+        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
+                     {chk, QDate(2025, 1, 1)});
+        for (int i = 0; i < payments + deposits; ++i) {
+            const bool payment = i < payments;
+            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, ?, ?, ?, ?, ' ')"),
+                         {chk, QDate(2025, 1, 1).addDays(i), payment ? 1000 + i : 0,
+                          payment ? QStringLiteral("Builder") : QStringLiteral("Grant"), payment ? largest : none,
+                          payment ? none : largest});
+        }
+    }
 };
 
 TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
@@ -233,78 +254,6 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     EXPECT_TRUE(listed.contains(QStringLiteral("frmHelp")));
 }
 
-// The register of an account whose running balances reach nine and ten
-// places before the point: every balance shows whole in its cell as the
-// grid draws it, with the balance column in view. Each case is a register
-// whose widest balances have one length: 14 characters of digits (as many
-// as the widest amount, -99,999,999.99, and wider), 15 with a minus, 16.
-TEST_F(WindowCheck, TheRegisterShowsBalancesOfNineAndTenPlacesWhole)
-{
-    startWithNewClub();
-    fillClub();
-    db::Database &club = *gDataDB;
-    const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
-    modals.stop();
-    ui::ScopedPrompter answering(looking);
-    window->showMaximized();
-    settle();
-    const QString shots = shotsFolder();
-    const struct
-    {
-        const char *name;
-        int payments, deposits; // of 99,999,999.99 each, after the sample club's rows
-        const char *widest;     // a balance the register then shows
-    } cases[] = {
-        {"digits14", 0, 6, "588,888,888.83"},
-        {"minus15", 2, 0, "-211,111,111.09"},
-        {"digits16", 0, 12, "1,188,888,888.77"},
-    };
-    const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
-    const QVariant none = QVariant::fromValue(Money());
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
-                     {chk, QDate(2025, 1, 1)});
-        for (int i = 0; i < c.payments + c.deposits; ++i) {
-            const bool payment = i < c.payments;
-            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, ?, ' ')"),
-                         {chk, QDate(2025, 1, 1).addDays(i),
-                          payment ? QStringLiteral("Builder") : QStringLiteral("Grant"), payment ? largest : none,
-                          payment ? none : largest});
-        }
-        checkbook::gUpdateChkRegBalances(club, chk.toInt());
-        openAndLook(catalogEntry(QStringLiteral("frmChkRegister")), [&](QWidget &w) {
-            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridChk"));
-            ASSERT_NE(grid, nullptr);
-            constexpr int balance = 8; // the Balance column
-            ASSERT_EQ(grid->model()->headerData(balance, Qt::Horizontal).toString(), QStringLiteral("Balance"));
-            const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-            const QFontMetricsF drawn(grid->font());
-            QStringList shown, cut;
-            for (int r = 0; r < grid->model()->rowCount(); ++r) {
-                const QModelIndex cell = grid->model()->index(r, balance);
-                const QString text = cell.data().toString();
-                shown << text;
-                // The cell's rect leaves out the grid line; the text keeps a margin on each side.
-                if (drawn.horizontalAdvance(text) > grid->visualRect(cell).width() - 2 * margin)
-                    cut << text;
-            }
-            EXPECT_TRUE(shown.contains(QLatin1String(c.widest))) << shown.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(cut, QStringList()) << "cut at " << grid->columnWidth(balance) << " px";
-            const QHeaderView *heading = grid->horizontalHeader();
-            EXPECT_LE(heading->sectionViewportPosition(balance) + heading->sectionSize(balance),
-                      grid->viewport()->width())
-                << "the balance is off the window";
-            const QStringList problems = narrowGridColumns(w);
-            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
-            if (!shots.isEmpty())
-                w.window()->grab().save(shots + QStringLiteral("/frmChkRegister-") + QLatin1String(c.name)
-                                        + QStringLiteral(".png"));
-        });
-    }
-}
-
 namespace {
 
 // The texts of `column` of `grid` that its cells do not show whole as the
@@ -334,6 +283,56 @@ bool inView(QTableView &grid, int column)
 
 } // namespace
 
+// The register of an account whose running balances reach nine and ten
+// places before the point: every balance shows whole in its cell as the
+// grid draws it, with the balance column in view. Each case is a register
+// whose widest balances have one length: 14 characters of digits (as many
+// as the widest amount, -99,999,999.99, and wider), 15 with a minus, 16.
+TEST_F(WindowCheck, TheRegisterShowsBalancesOfNineAndTenPlacesWhole)
+{
+    startWithNewClub();
+    fillClub();
+    db::Database &club = *gDataDB;
+    const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+    const QString shots = shotsFolder();
+    const struct
+    {
+        const char *name;
+        int payments, deposits; // of 99,999,999.99 each, after the sample club's rows
+        const char *widest;     // a balance the register then shows
+    } cases[] = {
+        {"digits14", 0, 6, "588,888,888.83"},
+        {"minus15", 2, 0, "-211,111,111.09"},
+        {"digits16", 0, 12, "1,188,888,888.77"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        putLargestRows(chk, c.payments, c.deposits);
+        checkbook::gUpdateChkRegBalances(club, chk.toInt());
+        openAndLook(catalogEntry(QStringLiteral("frmChkRegister")), [&](QWidget &w) {
+            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridChk"));
+            ASSERT_NE(grid, nullptr);
+            constexpr int balance = 8; // the Balance column
+            ASSERT_EQ(grid->model()->headerData(balance, Qt::Horizontal).toString(), QStringLiteral("Balance"));
+            QStringList shown;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                shown << grid->model()->index(r, balance).data().toString();
+            EXPECT_TRUE(shown.contains(QLatin1String(c.widest))) << shown.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(cutCells(*grid, balance), QStringList()) << "cut at " << grid->columnWidth(balance) << " px";
+            EXPECT_TRUE(inView(*grid, balance)) << "the balance is off the window";
+            const QStringList problems = narrowGridColumns(w);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (!shots.isEmpty())
+                w.window()->grab().save(shots + QStringLiteral("/frmChkRegister-") + QLatin1String(c.name)
+                                        + QStringLiteral(".png"));
+        });
+    }
+}
+
 // A bank account whose open rows reach totals of 16 and 17 characters
 // (deposits gathered from members' payments of ten and eleven places
 // beside many of the largest typed): the account list shows its balance
@@ -362,25 +361,13 @@ TEST_F(WindowCheck, TheReconcileListAndTheRegisterShowTotalsOfSixteenAndSeventee
         {"sixteen", 12, 2, 199999999980LL, "3,199,999,999.68", "-199,999,999.98", "2,999,999,999.70"},
         {"seventeen", 2, 12, 1199999999988LL, "12,199,999,999.86", "-1,199,999,999.88", "10,999,999,999.98"},
     };
-    const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
-    const QVariant none = QVariant::fromValue(Money());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
-                     {chk, QDate(2025, 1, 1)});
-        const QString insert =
+        putLargestRows(chk, c.checks, c.deposits);
+        club.execute(
             QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                           "debit_amount, credit_amount, check_stat) VALUES (?, ?, ?, ?, ?, ?, ' ')");
-        for (int i = 0; i < c.deposits + c.checks; ++i) {
-            const bool check = i < c.checks;
-            club.execute(insert,
-                         {chk, QDate(2025, 1, 1).addDays(i), check ? 1000 + i : 0,
-                          check ? QStringLiteral("Builder") : QStringLiteral("Grant"), check ? largest : none,
-                          check ? none : largest});
-        }
-        club.execute(insert,
-                     {chk, QDate(2025, 3, 1), 0, QStringLiteral("Auto Deposit"), none,
-                      QVariant::fromValue(Money::fromCents(c.gathered))});
+                           "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, 'Auto Deposit', ?, ?, ' ')"),
+            {chk, QDate(2025, 3, 1), QVariant::fromValue(Money()), QVariant::fromValue(Money::fromCents(c.gathered))});
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
 
         openAndLook(catalogEntry(QStringLiteral("frmChkAccount")), [&](QWidget &w) {
