@@ -133,18 +133,21 @@ void writeLines(const QString &path, const PasswordArray &lines)
 }
 
 // The writers' lock of a password file: "<file>.lck" beside it, with the
-// file's own permissions and group, held by an advisory lock that the system
-// lets go when its holder ends, so a writer that crashed never shuts the
-// other users out. Waits a little for another writer; throws FileError when
-// the lock cannot be had.
+// file's own permissions and group (before the file is first written, those
+// of its club file, which the file then takes too), held by an advisory lock
+// that the system lets go when its holder ends, so a writer that crashed
+// never shuts the other users out. Waits a little for another writer; throws
+// FileError when the lock cannot be had.
 class PasswordFileLock
 {
 public:
     explicit PasswordFileLock(const QString &path)
     {
+        const QString club = clubFileBeside(path);
+        const QString modeOf = PasswordFileMissing(path) && !club.isEmpty() ? club : path;
         QElapsedTimer waited;
         waited.start();
-        while ((m_fd = db::lockBeside(path + QStringLiteral(".lck"), path, true)) < 0) {
+        while ((m_fd = db::lockBeside(path + QStringLiteral(".lck"), modeOf, true)) < 0) {
             if (waited.elapsed() >= kLockWaitMs)
                 throw FileError(dberr::PathAccess,
                                 QStringLiteral("The password file is being written by another workstation."), path);

@@ -93,7 +93,10 @@ TEST_F(FileMenuConversion, FullConversionOpensTheConvertedClub)
         click(d, QStringLiteral("cmdOpenNew"));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("New Database:Sharks.zdb"));
     });
+    // Under the usual umask.
+    const mode_t umaskBefore = ::umask(022);
     trigger("mnuFile_1");
+    ::umask(umaskBefore);
     EXPECT_EQ(modals.pending(), 0);
     EXPECT_TRUE(shown(QStringLiteral("Zentally has successfully converted your DOS ZT database.")));
     ASSERT_TRUE(gDBOpen);
@@ -112,6 +115,8 @@ TEST_F(FileMenuConversion, FullConversionOpensTheConvertedClub)
     EXPECT_EQ(ReadPasswordFile(users)[passwordLine(0)], QString());
     EXPECT_EQ(modeOf(sharks), std::make_pair(mode_t(0660), group));
     EXPECT_EQ(modeOf(users), std::make_pair(mode_t(0660), group));
+    // So is the user file's lock, which the conversion made before the user file.
+    EXPECT_EQ(modeOf(users + QStringLiteral(".lck")), std::make_pair(mode_t(0660), group));
 }
 
 // A FAMILY table cut short is refused as the import's error, with the

@@ -6,11 +6,15 @@
 #include "setup_lists/ui/category_forms.h"
 #include "setup_lists/ui/setup_commands.h"
 #include "shell/ui/menu_commands.h"
+#include "support/other_workstation.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
+
+#include <chrono>
 
 namespace zt::test {
 namespace {
@@ -88,6 +92,42 @@ TEST_F(CategoriesTest, CheckbookCategoriesListWithKindAndSortByHeading)
     frmInvSubCat inv("I");
     EXPECT_TRUE(child<QWidget>(inv, "vsBottom")->isVisibleTo(&inv));
     EXPECT_TRUE(grid(inv).isColumnHidden(2));
+}
+
+// A heading clicked while another workstation keeps every reader out: the
+// box is answered Ignore or Abort, the rows keep their order, and the
+// heading's mark stays on the order shown, also for the next read.
+TEST_F(CategoriesTest, AHeadingClickedWhileTheListIsKeptOutMarksTheOrderShown)
+{
+    shareClub();
+    frmInvSubCat w("C");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    clickHeading(grid(w), 1);
+    const QStringList shown = gridRows(grid(w), 3);
+    ASSERT_EQ(shown.first(), "Dues|Dues refunded|Expense");
+    const QString order = w.sortClause();
+    for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+        SCOPED_TRACE(answer == ui::Button::Ignore ? "Ignore" : "Abort");
+        const qsizetype boxes = prompts.shown().size();
+        {
+            OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            prompts.press(answer);
+            clickHeading(grid(w), 2);
+        }
+        EXPECT_EQ(prompts.shown().size(), boxes + 1);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(gridRows(grid(w), 3), shown);
+        EXPECT_EQ(grid(w).horizontalHeaderItem(2)->background().style(), Qt::NoBrush);
+        EXPECT_EQ(grid(w).horizontalHeaderItem(1)->background().color(), QColor(255, 255, 0));
+        EXPECT_EQ(w.sortClause(), order);
+        ASSERT_TRUE(w.GetCodes());
+        EXPECT_EQ(gridRows(grid(w), 3), shown);
+    }
+    clickHeading(grid(w), 2);
+    EXPECT_EQ(grid(w).horizontalHeaderItem(2)->background().color(), QColor(255, 255, 0));
+    EXPECT_EQ(grid(w).horizontalHeaderItem(1)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(gridRows(grid(w), 3).first(), "Dues|Membership dues|Income");
 }
 
 TEST_F(CategoriesTest, EditorRefusesEmptyAndDuplicateDescriptions)

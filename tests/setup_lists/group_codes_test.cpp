@@ -7,6 +7,7 @@
 #include "setup_lists/ui/group_code_forms.h"
 #include "setup_lists/ui/setup_commands.h"
 #include "shell/ui/menu_commands.h"
+#include "support/other_workstation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
 
 namespace zt::test {
 namespace {
@@ -104,6 +109,61 @@ TEST_F(GroupCodesTest, ListsEveryTypeFiltersAndSortsByHeading)
     grid(w).horizontalHeader()->sectionClicked(3);
     EXPECT_EQ(w.sortColumn(), 1);
     EXPECT_EQ(grid(w).item(0, 1)->text(), "Age Group");
+}
+
+// A Show Types choice and a heading clicked while another workstation keeps
+// every reader out, the box answered Ignore or Abort: the rows stay as they
+// were, and the choice and the heading's mark go back to what they show.
+TEST_F(GroupCodesTest, AChoiceOrHeadingClickedWhileTheListIsKeptOutShowsWhatTheRowsShow)
+{
+    shareClub();
+    frmCodes w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    clickHeading(grid(w), 1);
+    const QStringList shown = gridRows(grid(w), 3);
+    ASSERT_EQ(shown.first(), "AG|Age Group|Group");
+    const struct
+    {
+        const char *name;
+        std::function<void()> click;
+    } cases[] = {
+        {"Show Types",
+         [&] {
+             auto *sx = child<QRadioButton>(w, "optType_2");
+             QTest::mouseClick(sx, Qt::LeftButton, {}, QPoint(8, sx->height() / 2));
+         }},
+        {"heading", [&] { clickHeading(grid(w), 2); }},
+    };
+    for (const auto &c : cases) {
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == ui::Button::Ignore ? " Ignore" : " Abort"));
+            const qsizetype boxes = prompts.shown().size();
+            {
+                OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                prompts.press(answer);
+                c.click();
+            }
+            EXPECT_EQ(prompts.shown().size(), boxes + 1);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(gridRows(grid(w), 3), shown);
+            EXPECT_TRUE(child<QRadioButton>(w, "optType_5")->isChecked());
+            EXPECT_FALSE(child<QRadioButton>(w, "optType_2")->isChecked());
+            EXPECT_EQ(w.typeFilter(), 5);
+            EXPECT_EQ(w.sortColumn(), 1);
+            EXPECT_EQ(grid(w).horizontalHeaderItem(1)->background().color(), QColor(255, 255, 0));
+            EXPECT_EQ(grid(w).horizontalHeaderItem(2)->background().style(), Qt::NoBrush);
+            // The next read shows the rows in the order and of the types marked.
+            ASSERT_TRUE(w.GetCodes());
+            EXPECT_EQ(gridRows(grid(w), 3), shown);
+        }
+    }
+    // With the other workstation gone, both take.
+    cases[0].click();
+    EXPECT_EQ(gridRows(grid(w), 3), QStringList({"X1|Sx one|SX Group"}));
+    cases[1].click();
+    EXPECT_EQ(w.sortColumn(), 2);
+    EXPECT_EQ(grid(w).horizontalHeaderItem(2)->background().color(), QColor(255, 255, 0));
 }
 
 TEST_F(GroupCodesTest, EditorRefusesIncompleteAndDuplicateCodes)

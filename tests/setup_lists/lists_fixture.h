@@ -23,8 +23,10 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -116,6 +118,23 @@ protected:
     {
         if (auto *e = child<QLineEdit>(w, name))
             e->setText(text);
+    }
+    // The club reopened as a workstation of a shared club opens it, which
+    // waits only a moment for another workstation's lock before it asks.
+    void shareClub()
+    {
+        const QString path = club->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+        club->setBusyTimeout(150);
+    }
+    // A click with the mouse on the heading of `column` of a shown grid.
+    static void clickHeading(QTableWidget &g, int column)
+    {
+        QHeaderView *h = g.horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     }
     // Column texts of a list grid, row by row, joined by "|".
     static QStringList gridRows(QTableWidget &g, int columns)

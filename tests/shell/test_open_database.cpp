@@ -281,6 +281,31 @@ TEST_F(OpenNewTest, ANewNameCreatesTheDatabaseLogsInAndShowsThePreferences)
     EXPECT_EQ(lines[markLine(2)], "XOFFICE1");
 }
 
+// "Do Not Open Database" at the log-in of a new club: under the usual
+// umask its files (the club, its user file and the user file's lock, made
+// before the log-in was shown) are still their owner's alone.
+TEST_F(OpenNewTest, ANewClubNotOpenedAtTheLogInIsPrivateUnderTheUsualUmask)
+{
+    const QString path = dir.file("MyTeam.zdb");
+    prompts.choose(dir.file("MyTeam"));
+    nextLogIn = LogInOutcome{2, QStringLiteral("Admin"), 0, -1};
+    const mode_t umaskBefore = ::umask(022);
+    OpenNewDatabase(false);
+    ::umask(umaskBefore);
+    EXPECT_FALSE(gDBOpen);
+    const QString users = PasswordFilePath(path);
+    ASSERT_TRUE(QFileInfo::exists(users + ".lck"));
+    QStringList files = {path, users};
+    for (const QFileInfo &lock : QDir(dir.path()).entryInfoList({"MyTeam*.lck"}, QDir::Files | QDir::Hidden))
+        files << lock.absoluteFilePath();
+    for (const QString &file : files) {
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+    }
+}
+
 TEST_F(OpenNewTest, ACancelledLogInClosesTheDatabaseThatWasOpenAndMarksNothing)
 {
     const QString first = makeClub(QStringLiteral("First.zdb"));

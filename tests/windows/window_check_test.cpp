@@ -147,6 +147,27 @@ protected:
         // The running balances as the register's own postings leave them.
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
     }
+
+    // The rows of checkbook account `chk` from 2025 on replaced by
+    // `payments` and then `deposits` of the largest amount typed
+    // (99,999,999.99), a day apart and not cleared; the caller recomputes
+    // the balances.
+    void putLargestRows(const QVariant &chk, int payments, int deposits)
+    {
+        db::Database &club = *gDataDB;
+        const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
+        const QVariant none = QVariant::fromValue(Money());
+        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
+                     {chk, QDate(2025, 1, 1)});
+        for (int i = 0; i < payments + deposits; ++i) {
+            const bool payment = i < payments;
+            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, ?, ?, ?, ?, ' ')"),
+                         {chk, QDate(2025, 1, 1).addDays(i), payment ? 1000 + i : 0,
+                          payment ? QStringLiteral("Builder") : QStringLiteral("Grant"), payment ? largest : none,
+                          payment ? none : largest});
+        }
+    }
 };
 
 TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
@@ -233,6 +254,35 @@ TEST_F(WindowCheck, EveryWindowFitsTheScreenShowsItsTextsAndTabsInReadingOrder)
     EXPECT_TRUE(listed.contains(QStringLiteral("frmHelp")));
 }
 
+namespace {
+
+// The texts of `column` of `grid` that its cells do not show whole as the
+// grid draws them: the cell's rect leaves out the grid line, and the text
+// keeps a margin on each side.
+QStringList cutCells(QTableView &grid, int column)
+{
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const QFontMetricsF drawn(grid.font());
+    QStringList cut;
+    for (int r = 0; r < grid.model()->rowCount(); ++r) {
+        const QModelIndex cell = grid.model()->index(r, column);
+        const QString text = cell.data().toString();
+        if (drawn.horizontalAdvance(text) > grid.visualRect(cell).width() - 2 * margin)
+            cut << text;
+    }
+    return cut;
+}
+
+// Whether `column` of `grid` lies whole in its viewport.
+bool inView(QTableView &grid, int column)
+{
+    const QHeaderView *heading = grid.horizontalHeader();
+    return heading->sectionViewportPosition(column) >= 0
+        && heading->sectionViewportPosition(column) + heading->sectionSize(column) <= grid.viewport()->width();
+}
+
+} // namespace
+
 // The register of an account whose running balances reach nine and ten
 // places before the point: every balance shows whole in its cell as the
 // grid draws it, with the balance column in view. Each case is a register
@@ -259,48 +309,121 @@ TEST_F(WindowCheck, TheRegisterShowsBalancesOfNineAndTenPlacesWhole)
         {"minus15", 2, 0, "-211,111,111.09"},
         {"digits16", 0, 12, "1,188,888,888.77"},
     };
-    const QVariant largest = QVariant::fromValue(Money::fromCents(9999999999LL));
-    const QVariant none = QVariant::fromValue(Money());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        club.execute(QStringLiteral("DELETE FROM ChkTrans WHERE acct_no = ? AND check_date >= ?"),
-                     {chk, QDate(2025, 1, 1)});
-        for (int i = 0; i < c.payments + c.deposits; ++i) {
-            const bool payment = i < c.payments;
-            club.execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                                        "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, ?, ' ')"),
-                         {chk, QDate(2025, 1, 1).addDays(i),
-                          payment ? QStringLiteral("Builder") : QStringLiteral("Grant"), payment ? largest : none,
-                          payment ? none : largest});
-        }
+        putLargestRows(chk, c.payments, c.deposits);
         checkbook::gUpdateChkRegBalances(club, chk.toInt());
         openAndLook(catalogEntry(QStringLiteral("frmChkRegister")), [&](QWidget &w) {
             auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridChk"));
             ASSERT_NE(grid, nullptr);
             constexpr int balance = 8; // the Balance column
             ASSERT_EQ(grid->model()->headerData(balance, Qt::Horizontal).toString(), QStringLiteral("Balance"));
-            const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-            const QFontMetricsF drawn(grid->font());
-            QStringList shown, cut;
-            for (int r = 0; r < grid->model()->rowCount(); ++r) {
-                const QModelIndex cell = grid->model()->index(r, balance);
-                const QString text = cell.data().toString();
-                shown << text;
-                // The cell's rect leaves out the grid line; the text keeps a margin on each side.
-                if (drawn.horizontalAdvance(text) > grid->visualRect(cell).width() - 2 * margin)
-                    cut << text;
-            }
+            QStringList shown;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                shown << grid->model()->index(r, balance).data().toString();
             EXPECT_TRUE(shown.contains(QLatin1String(c.widest))) << shown.join(QLatin1Char(' ')).toStdString();
-            EXPECT_EQ(cut, QStringList()) << "cut at " << grid->columnWidth(balance) << " px";
-            const QHeaderView *heading = grid->horizontalHeader();
-            EXPECT_LE(heading->sectionViewportPosition(balance) + heading->sectionSize(balance),
-                      grid->viewport()->width())
-                << "the balance is off the window";
+            EXPECT_EQ(cutCells(*grid, balance), QStringList()) << "cut at " << grid->columnWidth(balance) << " px";
+            EXPECT_TRUE(inView(*grid, balance)) << "the balance is off the window";
             const QStringList problems = narrowGridColumns(w);
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
             if (!shots.isEmpty())
                 w.window()->grab().save(shots + QStringLiteral("/frmChkRegister-") + QLatin1String(c.name)
                                         + QStringLiteral(".png"));
+        });
+    }
+}
+
+// A bank account whose open rows reach totals of 16 and 17 characters
+// (deposits gathered from members' payments of ten and eleven places
+// beside many of the largest typed): the account list shows its balance
+// whole, the register every payment, deposit and balance, and the Reconcile List, every row ticked with
+// the keyboard, shows every amount and all nine totals whole, on the screen.
+TEST_F(WindowCheck, TheReconcileListAndTheRegisterShowTotalsOfSixteenAndSeventeenCharactersWhole)
+{
+    startWithNewClub();
+    fillClub();
+    db::Database &club = *gDataDB;
+    const QVariant chk = club.scalar(QStringLiteral("SELECT acct_no FROM ChkAccount ORDER BY acct_name, acct_no"));
+    club.execute(QStringLiteral("UPDATE ChkAccount SET acct_type = 'B' WHERE acct_no = ?"), {chk});
+    modals.stop();
+    ui::ScopedPrompter answering(looking);
+    window->showMaximized();
+    settle();
+    const QRect available = window->screen()->availableGeometry();
+    const QString shots = shotsFolder();
+    const struct
+    {
+        const char *name;
+        int deposits, checks; // of 99,999,999.99 each
+        qint64 gathered;      // one deposit more, in cents
+        const char *credits, *charges, *net;
+    } cases[] = {
+        {"sixteen", 12, 2, 199999999980LL, "3,199,999,999.68", "-199,999,999.98", "2,999,999,999.70"},
+        {"seventeen", 2, 12, 1199999999988LL, "12,199,999,999.86", "-1,199,999,999.88", "10,999,999,999.98"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        putLargestRows(chk, c.checks, c.deposits);
+        club.execute(
+            QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                           "debit_amount, credit_amount, check_stat) VALUES (?, ?, 0, 'Auto Deposit', ?, ?, ' ')"),
+            {chk, QDate(2025, 3, 1), QVariant::fromValue(Money()), QVariant::fromValue(Money::fromCents(c.gathered))});
+        checkbook::gUpdateChkRegBalances(club, chk.toInt());
+
+        openAndLook(catalogEntry(QStringLiteral("frmChkAccount")), [&](QWidget &w) {
+            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridAcct"));
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(cutCells(*grid, 2), QStringList()) << "cut at " << grid->columnWidth(2) << " px";
+            EXPECT_TRUE(inView(*grid, 2)) << "the balance is off the window";
+        });
+        openAndLook(catalogEntry(QStringLiteral("frmChkRegister")), [&](QWidget &w) {
+            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridChk"));
+            ASSERT_NE(grid, nullptr);
+            for (const char *heading : {"Payment", "Deposit", "Balance"}) {
+                int column = 0;
+                while (column < grid->model()->columnCount()
+                       && grid->model()->headerData(column, Qt::Horizontal).toString() != QLatin1String(heading))
+                    ++column;
+                ASSERT_LT(column, grid->model()->columnCount()) << heading;
+                EXPECT_EQ(cutCells(*grid, column), QStringList())
+                    << heading << " cut at " << grid->columnWidth(column) << " px";
+                EXPECT_TRUE(inView(*grid, column)) << heading << " is off the window";
+            }
+            const QStringList problems = narrowGridColumns(w);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (!shots.isEmpty())
+                w.window()->grab().save(shots + QStringLiteral("/frmChkRegister-") + QLatin1String(c.name)
+                                        + QStringLiteral(".png"));
+        });
+
+        openAndLook(catalogEntry(QStringLiteral("frmChkReconcileList")), [&](QWidget &w) {
+            auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridRec"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->model()->rowCount(), c.deposits + c.checks + 1);
+            // Every row ticked as the user ticks with the keyboard: Space, then Down.
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                QTest::keyClick(grid, Qt::Key_Space);
+                QTest::keyClick(grid, Qt::Key_Down);
+            }
+            settle();
+            const auto shown = [&](int i) {
+                auto *label = w.findChild<QLabel *>(QStringLiteral("lblAmount_%1").arg(i));
+                return label ? label->text() : QString();
+            };
+            EXPECT_EQ(shown(0), QLatin1String(c.credits));
+            EXPECT_EQ(shown(1), QLatin1String(c.charges));
+            EXPECT_EQ(shown(2), QLatin1String(c.net));
+            EXPECT_EQ(shown(8), QLatin1String(c.net)); // both bank balances 0.00
+            EXPECT_EQ(cutCells(*grid, 3), QStringList()) << "cut at " << grid->columnWidth(3) << " px";
+            EXPECT_TRUE(inView(*grid, 3)) << "the Amount column is off the window";
+            QStringList problems;
+            problems << placementProblems(w, available) << clippedTexts(w) << narrowGridColumns(w);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();
+            if (!shots.isEmpty())
+                w.grab().save(shots + QStringLiteral("/frmChkReconcileList-") + QLatin1String(c.name)
+                              + QStringLiteral(".png"));
         });
     }
 }

@@ -5,7 +5,9 @@
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
+#include "core/widest_values.h"
 #include "platform/db/db_error.h"
+#include "platform/grid/column_fit.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
@@ -243,12 +245,16 @@ bool frmChkAccount::GetAccts()
     const db::ResultSet &rs = *read;
     m_grid->setRowCount(int(rs.size()));
     int at = 0;
+    Money largest;
+    bool negative = false;
     for (int r = 0; r < int(rs.size()); ++r) {
         auto *name = new QTableWidgetItem(rs.rows[r][1].toString());
         name->setData(Qt::UserRole, rs.rows[r][0]);
         m_grid->setItem(r, 0, name);
         m_grid->setItem(r, 1, new QTableWidgetItem(checkbook::accountTypeWord(rs.rows[r][2].toString())));
         const Money balance = Money::fromRaw(rs.rows[r][3].toLongLong());
+        largest = std::max(largest, AddMagnitude(Money(), balance));
+        negative = negative || balance.isNegative();
         auto *bal = new QTableWidgetItem(FormatBalance(balance, false));
         bal->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // A balance below 0 stands out in red on white; any other in
@@ -259,6 +265,10 @@ bool frmChkAccount::GetAccts()
         if (rs.rows[r][0].toInt() == m_current)
             at = r;
     }
+    // Every balance whole: a balance is a sum of many amounts, wider than
+    // any one of them.
+    WidenColumnFor(*m_grid, 2,
+                   QStringList{FormatBalance(WidestShownAmount(), false)} + WidestAmountTexts(largest, negative));
     if (m_grid->rowCount() > 0)
         m_grid->selectRow(at);
     return true;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,7 +119,6 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, con
         m_amounts[i]->setObjectName(QStringLiteral("lblAmount_%1").arg(i));
         m_amounts[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_amounts[i]->setFont(fixed);
-        m_amounts[i]->setMinimumWidth(110);
         top->addWidget(caption, i % 3, blockOf[i] * 2);
         top->addWidget(m_amounts[i], i % 3, blockOf[i] * 2 + 1);
     }
@@ -133,10 +133,8 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, con
     const int widths[6] = {90, 80, 60, 110, 90, 240};
     for (int c = 0; c < 6; ++c)
         m_grid->setColumnWidth(c, widths[c]);
-    // Check numbers show whole up to the largest a check can hold, amounts
-    // up to the widest a check or deposit takes.
+    // Check numbers show whole up to the largest a check can hold.
     WidenColumnFor(*m_grid, RecCheck, {QStringLiteral("2147483647")});
-    WidenColumnFor(*m_grid, RecAmount, {FormatBalance(WidestShownAmount(), false) + QLatin1Char(' ')});
     m_grid->horizontalHeader()->setStretchLastSection(true);
     // A click ticks its row when it moves the current cell there (a click on
     // the current cell changes nothing); Space ticks the current row.
@@ -168,6 +166,7 @@ frmChkReconcileList::frmChkReconcileList(db::Database &club, GridArray &rec, con
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
     resize(760, 560);
+    fitAmounts();
     CalcReconcileTotals();
     ui::setEnterButton(*this);
     FocusList(*m_grid);
@@ -186,6 +185,39 @@ bool frmChkReconcileList::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmChkReconcileList::fitAmounts()
+{
+    // No total can pass the sum of every row's amount and both bank
+    // balances in magnitude; no row's amount, the largest of them. The
+    // labels and the Amount column are sized for those at the list's
+    // opening, so that no tick cuts a total or moves the window.
+    Money largestRow, sumOfRows = AddMagnitude(AddMagnitude(Money(), m_begin), m_end);
+    bool payments = false;
+    for (int r = 1; r <= m_rec.rowUpper(); ++r) {
+        Money amount;
+        try {
+            amount = AmountFromText(m_rec.value(r, RecAmount).toString());
+        } catch (const std::exception &) {
+            continue; // not a number: shown as it stands, and counted nowhere
+        }
+        largestRow = std::max(largestRow, AddMagnitude(Money(), amount));
+        sumOfRows = AddMagnitude(sumOfRows, amount);
+        payments = payments || m_rec.value(r, RecType).toString() == QLatin1String("Payment");
+    }
+    QStringList rowTexts{FormatBalance(WidestShownAmount(), false)};
+    rowTexts << WidestAmountTexts(largestRow, payments);
+    for (QString &text : rowTexts)
+        text += QLatin1Char(' '); // as column 3 holds an amount
+    WidenColumnFor(*m_grid, RecAmount, rowTexts);
+    const QStringList totals = WidestAmountTexts(std::max(sumOfRows, AddMagnitude(Money(), WidestShownAmount())), true);
+    const QFontMetrics drawn(m_amounts[0]->font());
+    int widest = 0;
+    for (const QString &text : totals)
+        widest = std::max(widest, drawn.horizontalAdvance(text));
+    for (QLabel *amount : m_amounts)
+        amount->setMinimumWidth(std::max(amount->minimumWidth(), widest + 2 * amount->margin()));
 }
 
 void frmChkReconcileList::CalcReconcileTotals()
@@ -247,6 +279,7 @@ bool frmChkReconcileList::reload()
         m_begin = BeginningBalance(image.beginning);
     m_rec = *read;
     m_image = std::move(image);
+    fitAmounts();
     if (m_model->sortColumn != 11 && m_rec.rowCount() > 1)
         XArraySort().Sort(m_rec, m_model->sortColumn + 7);
     m_model->refresh();

@@ -43,6 +43,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sizes the total labels and the Amount column for every amount the
+    // list's rows and bank balances can make.
+    void fitAmounts();
     void CalcReconcileTotals();
     // Reads the list again as stored (ticks as marked), in the order shown,
     // and the beginning balance when another reconciliation has moved it;

@@ -197,7 +197,7 @@ bool frmChkRegister::GetTrans(bool newAccount)
         ConfigureChkGrid();
         m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
     } else {
-        fitBalanceColumn();
+        fitAmountColumns();
     }
     int at = m_model->rowOfKey(m_currTransPtr);
     if (at < 0)
@@ -210,35 +210,37 @@ bool frmChkRegister::GetTrans(bool newAccount)
     return true;
 }
 
-void frmChkRegister::fitBalanceColumn()
+void frmChkRegister::fitAmountColumns()
 {
-    // At least the widest amount a check or deposit takes, and every balance
-    // on the register whole, whatever it is (a balance is a sum of many
-    // amounts): the payee keeps the room a register of smaller sums leaves.
-    // Widths are compared as the cells draw them: a balance of no more
-    // characters than the widest amount may be wider (a digit is wider than
-    // a minus sign).
-    const QFontMetrics drawn(m_grid->font());
-    const QString widestAmount = FormatBalance(WidestShownAmount(), false);
-    int widest = drawn.horizontalAdvance(widestAmount);
-    int widestChar = 0; // of those a balance is made of: no text is wider than its length times this
-    for (const QChar c : QStringLiteral("0123456789,.-"))
-        widestChar = std::max(widestChar, drawn.horizontalAdvance(c));
-    QString widestBalance;
+    // Each column of amounts holds at least the widest amount a check or
+    // deposit takes, and every amount on the register whole, whatever it is:
+    // a balance is a sum of many amounts, and so is a deposit that gathers
+    // members' payments. The columns are sized for the largest magnitude of
+    // each, in every digit (digits may differ in width), with a minus where
+    // any is negative: one pass over the rows, no text made for each.
+    using M = checkbook::RegisterModel;
+    struct Widest
+    {
+        int column;
+        Money largest;
+        bool negative = false;
+    } widest[] = {{M::ColPayment, {}}, {M::ColDeposit, {}}, {M::ColBalance, {}}};
     for (int r = 0; r < m_model->rowCount(); ++r) {
-        const QString shown = m_model->cellText(r, checkbook::RegisterModel::ColBalance);
-        if (shown.size() * widestChar < widest)
-            continue;
-        const int width = drawn.horizontalAdvance(shown);
-        if (width > widest) {
-            widest = width;
-            widestBalance = shown;
+        const checkbook::RegisterRow &row = m_model->row(r);
+        const std::pair<bool, Money> shown[] = {
+            {row.debitNull, row.debit}, {row.creditNull, row.credit}, {row.balanceNull, row.balance}};
+        for (int i = 0; i < 3; ++i) {
+            if (shown[i].first)
+                continue;
+            const Money size = AddMagnitude(Money(), shown[i].second);
+            widest[i].largest = std::max(widest[i].largest, size);
+            widest[i].negative = widest[i].negative || shown[i].second.isNegative();
         }
     }
-    QStringList texts{widestAmount};
-    if (!widestBalance.isEmpty())
-        texts << widestBalance;
-    WidenColumnFor(*m_grid, checkbook::RegisterModel::ColBalance, texts);
+    for (const Widest &w : widest)
+        WidenColumnFor(*m_grid, w.column,
+                       QStringList{FormatBalance(WidestShownAmount(), false)}
+                           + WidestAmountTexts(w.largest, w.negative));
 }
 
 void frmChkRegister::ConfigureChkGrid()
@@ -252,14 +254,11 @@ void frmChkRegister::ConfigureChkGrid()
         1000, 45};
     for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
         m_grid->setColumnWidth(c, std::max(TwipsToPixels(twips[c]), c == checkbook::RegisterModel::ColStatus ? 22 : 8));
-    // Amounts show whole up to the widest amount, balances (sums of many
-    // amounts) up to a far wider one, dates (day,
+    // Amounts and balances show whole (fitAmountColumns), dates (day,
     // month's short name, two-digit year) at the widest of the locale's
     // months (not the wider dates of four-digit years it does not show):
     // what is left goes to the payee, category and note.
-    for (int c : {checkbook::RegisterModel::ColPayment, checkbook::RegisterModel::ColDeposit})
-        WidenColumnFor(*m_grid, c, {FormatBalance(WidestShownAmount(), false)});
-    fitBalanceColumn();
+    fitAmountColumns();
     QStringList dates;
     for (int month = 1; month <= 12; ++month)
         dates << QLocale().toString(QDate(2024, month, 28), QStringLiteral("dd-MMM-yy")); // as the register shows them

@@ -61,8 +61,9 @@ private:
     // True when the current row is a transfer's mirror (said), or when that
     // could not be read (said in the error box under `context`).
     bool refuseMirror(const QString &context);
-    // Sizes the balance column for the widest running balance it may show.
-    void fitBalanceColumn();
+    // Sizes the payment, deposit and balance columns for every amount and
+    // running balance the rows show.
+    void fitAmountColumns();
     void currentChanged();
 
     db::Database &m_club;

@@ -97,7 +97,7 @@ bool ZipExportFiles(const QString &target, const QStringList &files, const QStri
 
 bool WriteExportLines(const QString &path, const QStringList &lines, QString *error)
 {
-    return saveLines(path, lines, LineEncoding::Cp1252, error);
+    return saveLines(path, lines, LineEncoding::Cp1252, error, LineFileAccess::OwnerOnly);
 }
 
 namespace {
@@ -109,6 +109,8 @@ constexpr qsizetype kLineFileBuffer = 256 * 1024;
 ExportLineFile::ExportLineFile(const QString &path) : m_file(path)
 {
     m_ok = m_file.open(QIODevice::WriteOnly);
+    if (m_ok)
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_buffer.reserve(kLineFileBuffer + 1024);
 }
 

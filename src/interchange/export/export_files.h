@@ -31,7 +31,8 @@ bool ZipExportFiles(const QString &target, const QStringList &files, const QStri
                     const FreeBytesFn &freeBytes = FolderFreeBytes);
 
 // Writes `lines` with CR LF after each in Windows-1252 bytes, replacing the
-// file only when all is written. False (with the reason) on failure.
+// file only when all is written; the file is its owner's alone (an export
+// holds members' data). False (with the reason) on failure.
 bool WriteExportLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 // Where the lines of a file go as they are made.
@@ -44,8 +45,8 @@ public:
 
 // An export file written as its lines come, in the form WriteExportLines
 // gives: each line's Windows-1252 bytes and a CR LF, gathered in a buffer of
-// a few hundred kilobytes and written a buffer at a time. The file replaces
-// any earlier one of its name only when commit() succeeds.
+// a few hundred kilobytes and written a buffer at a time, its owner's alone.
+// The file replaces any earlier one of its name only when commit() succeeds.
 class ExportLineFile : public LineSink
 {
 public:

@@ -134,9 +134,9 @@ int lockBeside(const QString &lockPath, const QString &reference, bool exclusive
     // A lock file removed between the two opens (a sweep of a finished
     // creation's files) is simply made again.
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
-        // The umask applies to a new lock file as it does to a new database;
-        // it then gets the database file's own permissions and group.
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        // Private from its creation: it then gets the reference's own
+        // permissions and group, and stays private where there is none.
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             break;
         const int createErr = errno;

@@ -42,7 +42,8 @@ void syncToDisk(const QString &path);
 void publishFile(const QString &from, const QString &to);
 
 // Opens the lock file `lockPath`, creating it with the permissions and group
-// of `reference` when it is missing, and takes an advisory lock on it
+// of `reference` when it is missing (its owner's alone where `reference`
+// does not exist), and takes an advisory lock on it
 // (exclusive or shared) without waiting. Where another account's lock file
 // refuses writing, it is opened for reading only, which still takes the lock.
 // Gives the descriptor, or -1 when another holder's lock refuses it (and why,

@@ -84,6 +84,9 @@ public:
             m_error = m_file.errorString();
             return;
         }
+        // A report holds members' data: its file is its owner's alone, made
+        // so while still empty (best effort on a disk without permissions).
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_writer = std::make_unique<QPdfWriter>(&m_file);
         m_writer->setTitle(m_title);
         m_writer->setCreator(QStringLiteral("Zentally"));

@@ -36,7 +36,8 @@ std::optional<QStringList> readLines(const QString &path, LineEncoding encoding,
     return splitLines(encoding == LineEncoding::Cp1252 ? decodeCp1252(bytes) : QString::fromUtf8(bytes));
 }
 
-bool saveLines(const QString &path, const QStringList &lines, LineEncoding encoding, QString *error)
+bool saveLines(const QString &path, const QStringList &lines, LineEncoding encoding, QString *error,
+               LineFileAccess access)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
@@ -47,7 +48,16 @@ bool saveLines(const QString &path, const QStringList &lines, LineEncoding encod
     // The explicit flush matters: commit() flushes the buffer while closing
     // and does not see a write that fails there (a full disk), so it would
     // put a cut-off file in place of the old one.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // The new file is still empty: made private before anything is in it.
+    // Best effort, as a disk without permissions cannot keep them.
+    if (access == LineFileAccess::OwnerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) == bytes.size() && file.flush() && file.commit())
         return true;
     if (error)
         *error = file.errorString();

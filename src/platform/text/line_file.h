@@ -23,8 +23,17 @@ QStringList splitLines(QStringView text);
 // reason in `error` when given.
 std::optional<QStringList> readLines(const QString &path, LineEncoding encoding, QString *error = nullptr);
 
+// Who may read a file that saveLines writes: what the umask leaves (a file
+// replaced keeps its own permissions), or its owner alone, from the moment
+// it is made, whatever the umask (files of members' data).
+enum class LineFileAccess {
+    Usual,
+    OwnerOnly
+};
+
 // Writes `lines`, replacing the file at `path`; false when it cannot be
 // written (the old file is then left as it was), with the reason in `error`.
-bool saveLines(const QString &path, const QStringList &lines, LineEncoding encoding, QString *error = nullptr);
+bool saveLines(const QString &path, const QStringList &lines, LineEncoding encoding, QString *error = nullptr,
+               LineFileAccess access = LineFileAccess::Usual);
 
 } // namespace zt

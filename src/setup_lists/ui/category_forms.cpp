@@ -165,12 +165,20 @@ bool frmInvSubCat::GetCodes(qint64 keepKey)
 void frmInvSubCat::headingClicked(int column)
 {
     const QString clause = categorySortClause(m_catType, column);
-    if (!clause.isEmpty()) {
-        m_sort = clause;
-        markSortHeading(*m_grid, m_sortColumn, column);
-        m_sortColumn = column;
+    if (clause.isEmpty()) {
+        GetCodes();
+        return;
     }
-    GetCodes();
+    // The heading marks the order the rows show: a read kept out leaves
+    // both as they were.
+    const QString shown = m_sort;
+    m_sort = clause;
+    if (!GetCodes()) {
+        m_sort = shown;
+        return;
+    }
+    markSortHeading(*m_grid, m_sortColumn, column);
+    m_sortColumn = column;
 }
 
 void frmInvSubCat::openEditor(bool forEdit)

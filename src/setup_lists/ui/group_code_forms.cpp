@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,8 +88,18 @@ frmCodes::frmCodes(QWidget *parent) : QWidget(parent, Qt::Window)
         connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on)
                 return;
+            // The choice shows what the rows show: a read kept out leaves
+            // the rows of the type shown, and the choice goes back to it.
+            const int shown = m_typeFilter;
             m_typeFilter = i;
-            GetCodes();
+            if (GetCodes())
+                return;
+            m_typeFilter = shown;
+            QRadioButton *back = m_types.value(shown);
+            if (back && !back->isChecked()) {
+                const QSignalBlocker quiet(back);
+                back->setChecked(true);
+            }
         });
     }
     filter->addStretch();
@@ -180,11 +191,19 @@ bool frmCodes::GetCodes(qint64 keepKey)
 void frmCodes::headingClicked(int column)
 {
     static const char *const orders[] = {"\"ABBR\", \"DESC\"", "\"DESC\", \"ABBR\"", "\"TYPE\", \"ABBR\""};
-    if (column >= 0 && column <= 2) {
-        m_sortOrder = QString::fromLatin1(orders[column]);
-        SetHeaderColor(column);
+    if (column < 0 || column > 2) {
+        GetCodes();
+        return;
     }
-    GetCodes();
+    // The heading marks the order the rows show: a read kept out leaves
+    // both as they were.
+    const QString shown = m_sortOrder;
+    m_sortOrder = QString::fromLatin1(orders[column]);
+    if (!GetCodes()) {
+        m_sortOrder = shown;
+        return;
+    }
+    SetHeaderColor(column);
 }
 
 void frmCodes::SetHeaderColor(int column)

@@ -11,8 +11,13 @@
 #include "platform/zip/zip_archive.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+
+#include <sys/stat.h>
 
 using namespace zt;
 using namespace zt::exp;
@@ -277,4 +282,49 @@ TEST_F(ExportTest, AthleteEmailListNamesByPreferredName)
     const auto lines = AthleteEmailLines(*gDataDB, seniors);
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->size(), 2);
+}
+
+// Under the usual umask every export of members' data is its owner's alone:
+// the address lists written straight into the chosen folder, and the roster
+// and registration archives.
+TEST_F(ExportTest, EveryExportOfMembersDataIsItsOwnersAloneUnderTheUsualUmask)
+{
+    const qint32 fam = addAccount(
+        1, QStringLiteral("Lee"),
+        {{QStringLiteral("primary_firstname1"), "Lin"}, {QStringLiteral("primary_email"), "lee@example.org"}});
+    addAthlete(fam, QStringLiteral("Able"), QStringLiteral("Ann"), {{QStringLiteral("ath_email"), "ann@example.org"}});
+    RosterOptions roster;
+    roster.club = club;
+    RegistrationOptions registration;
+    registration.club = club;
+    registration.statuses = QStringLiteral("N");
+    registration.nextBatch = 1;
+    const auto inFolder = [&](const char *name) { return QDir(out).filePath(QLatin1String(name)); };
+    const struct
+    {
+        const char *name;
+        std::function<QString()> run; // the file written, empty when none
+    } cases[] = {
+        {"account addresses",
+         [&] { return ExportAccountEmail(*gDataDB, {}, out) ? inFolder("Zentally-AcctEmail001.csv") : QString(); }},
+        {"athlete addresses",
+         [&] { return ExportAthleteEmail(*gDataDB, {}, out) ? inFolder("Zentally-AthleteEmail001.csv") : QString(); }},
+        {"swim roster", [&] { return ExportRoster(*gDataDB, {}, roster, true, out).archive; }},
+        {"track roster", [&] { return ExportRoster(*gDataDB, {}, roster, false, out).archive; }},
+        {"registration batch", [&] { return ExportRegistration(*gDataDB, {}, registration, out).archive; }},
+    };
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([&] { ::umask(umaskBefore); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.press(Button::Ok);
+        const QString path = c.run();
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path.toStdString();
+    }
+    // Nothing else was left in the folder.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), qsizetype(std::size(cases)));
 }

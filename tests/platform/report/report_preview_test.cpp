@@ -8,6 +8,7 @@
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/report/page_spool.h"
 #include "platform/report/renderer.h"
+#include "platform/report/report_output.h"
 #include "platform/report/report_preview.h"
 #include "support/modal_script.h"
 #include "support/peak_memory.h"
@@ -24,6 +25,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -32,6 +34,8 @@
 
 #include <iostream>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace zt;
 using namespace zt::report;
@@ -575,6 +579,24 @@ TEST_F(PreviewPrinting, TheRangeChosenForOnePrintIsNotKeptForTheNext)
     OptionsShown shown;
     EXPECT_EQ(print({.file = dir.file("all.pdf")}, &shown), pagesFromTo(1, pages.pageCount()));
     EXPECT_TRUE(shown.allPages);
+}
+
+// A report holds members' data: printed to a PDF file under the usual
+// umask, the file is its owner's alone, as is one written straight to PDF.
+TEST_F(PreviewPrinting, APdfFileIsItsOwnersAloneUnderTheUsualUmask)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([&] { ::umask(umaskBefore); });
+    const QString printed = dir.file("printed.pdf");
+    EXPECT_EQ(print({.file = printed, .from = 1, .to = 1}), QList<int>{1});
+    const QString written = dir.file("written.pdf");
+    ASSERT_TRUE(writeReportPdf(readLayout(test::shippedLayout("ZTSimple")), numberedLines(10), {}, written));
+    for (const QString &file : {printed, written}) {
+        struct stat st
+        { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
+    }
 }
 
 // A report whose title holds a date with slashes ("as of 12/15/2026", the
