@@ -319,9 +319,10 @@ TEST_F(CloseOutTest, BatchesSizedByTheirPagesNeverSpillOnAClubKeyedInPostingOrde
     EXPECT_EQ(d.pageCacheKiB(), smallCacheKiB / 4);
 }
 
-// An account that fails in a later batch: the batches before it land, the
-// failing account is left untouched and, on the answer to go on, every other
-// account is closed out.
+// An account that fails in a later batch: the batches before it land, and
+// the accounts of its batch before it; the error is asked about once, and
+// on Ignore the run stops there, the failing account and those after it
+// left untouched.
 TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
 {
     const int accounts = 2500;
@@ -333,12 +334,13 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     prompts.press(ui::Button::Ignore);
     const CloseOutResult r = CloseOutAccounts(*club, ids, false, Money(), QDate(2024, 9, 30));
     club->execute("DROP TRIGGER fail_one");
-    EXPECT_EQ(r.accountsClosed, accounts - 1);
-    EXPECT_EQ(r.transactionsMoved, accounts - 1);
+    EXPECT_EQ(r.accountsClosed, accounts - 10);
+    EXPECT_EQ(r.transactionsMoved, accounts - 10);
+    EXPECT_TRUE(r.notDone);
+    EXPECT_FALSE(r.abandoned);
     EXPECT_FALSE(club->inTransaction());
-    QList<qint32> others = ids;
-    others.removeOne(failing);
-    EXPECT_EQ(ClosedOut(*club, others), accounts - 1);
+    EXPECT_EQ(ClosedOut(*club, ids.mid(0, accounts - 10)), accounts - 10);
+    EXPECT_EQ(ClosedOut(*club, ids.mid(accounts - 10)), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {failing}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {failing}), 0);
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
