@@ -93,6 +93,27 @@ inline const FollowUp *followUpOf(const RecordWindow &rw)
     return nullptr;
 }
 
+// Presses the command's save buttons in `editor`, answering the dialog that
+// opens on the way to the commit (kFollowUps) as the user does.
+inline void saveAnsweringFollowUp(const RecordWindow &rw, QWidget &editor)
+{
+    const auto *followUp = followUpOf(rw);
+    std::optional<ui::ScopedModalDriver> driver;
+    if (followUp && followUp->dialog)
+        driver.emplace([followUp](QDialog &dialog) {
+            if (dialog.objectName() != QLatin1String(followUp->dialog))
+                return int(QDialog::Rejected);
+            dialog.setResult(QDialog::Rejected);
+            dialog.show();
+            settle();
+            clickOn(dialog, followUp->button);
+            dialog.hide();
+            return dialog.result();
+        });
+    for (const char *b : rw.save)
+        clickOn(editor, b);
+}
+
 // A click on the mark of the named option button (its middle may lie beyond
 // its caption, where a click does nothing).
 inline void clickOption(QWidget &w, const char *name)

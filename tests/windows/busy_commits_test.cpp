@@ -508,20 +508,7 @@ protected:
         openEditor(rw, {}, [&](QWidget &editor) {
             holder.emplace(*gDataDB);
             rw.edit(editor);
-            const auto *followUp = followUpOf(rw);
-            std::optional<ui::ScopedModalDriver> driver;
-            if (followUp && followUp->dialog)
-                driver.emplace([followUp](QDialog &dialog) {
-                    if (dialog.objectName() != QLatin1String(followUp->dialog))
-                        return int(QDialog::Rejected);
-                    dialog.setResult(QDialog::Rejected);
-                    dialog.show();
-                    settle();
-                    clickOn(dialog, followUp->button);
-                    dialog.hide();
-                    return dialog.result();
-                });
-            saveWith(editor, rw.save);
+            saveAnsweringFollowUp(rw, editor);
             listsRead(*window);
             said = answers.asked;
         });

@@ -208,20 +208,7 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
         else
             disk.emplace(*gDataDB, failure);
         rw.edit(editor);
-        const auto *followUp = followUpOf(rw);
-        std::optional<ui::ScopedModalDriver> driver;
-        if (followUp && followUp->dialog)
-            driver.emplace([followUp](QDialog &dialog) {
-                if (dialog.objectName() != QLatin1String(followUp->dialog))
-                    return int(QDialog::Rejected);
-                dialog.setResult(QDialog::Rejected);
-                dialog.show();
-                settle();
-                clickOn(dialog, followUp->button);
-                dialog.hide();
-                return dialog.result();
-            });
-        saveWith(editor, rw.save);
+        saveAnsweringFollowUp(rw, editor);
         failing = fromStart || (disk && disk->failing());
         if (alive)
             listsRead(*alive);
