@@ -59,6 +59,13 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             error = runErrorOf(std::current_exception());
         }
         gErrSource = m_context;
+        if (m_askOnce && m_ignored && error.number != dberr::Locked) {
+            // Asked already in this run and answered Ignore: skipped, logged.
+            ReportError(error, false);
+            gErrAnswer = kErrGoOn;
+            m_failed = true;
+            return Outcome::Skipped;
+        }
         // A read kept out after this event's save has landed: the box says
         // the save stays, not only that the list could not be read.
         if (error.number == dberr::Locked && error.description.endsWith(QLatin1String(" The list could not be read."))
@@ -86,7 +93,10 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             m_abandoned = m_failed = true;
             m_abandonedAt = error.number;
             return Outcome::Abandoned;
-        default: m_failed = true; return Outcome::Skipped;
+        default:
+            m_failed = true;
+            m_ignored = m_ignored || error.number != dberr::Locked;
+            return Outcome::Skipped;
         }
     }
 }
@@ -152,7 +162,12 @@ bool runAgain(const RunError &error, bool repeated, bool stored, bool last, bool
 
 DbError WithOutcome(const DbError &error, const QString &outcome)
 {
-    return DbError(error.number(), withoutWhatWasNotDone(error.description()) + QLatin1Char(' ') + outcome);
+    // A description without a full stop of its own ("Disk full") ends its
+    // sentence before the outcome's.
+    QString description = withoutWhatWasNotDone(error.description());
+    if (!description.isEmpty() && !description.endsWith(QLatin1Char('.')))
+        description += QLatin1Char('.');
+    return DbError(error.number(), description + QLatin1Char(' ') + outcome);
 }
 
 void SayingOutcome(const QString &outcome, const std::function<void()> &statement)

@@ -43,6 +43,15 @@ public:
         return result;
     }
 
+    // For a long command whose steps go over many rows or accounts (an
+    // import): once an error other than another workstation's lock has been
+    // answered Ignore, a later failing step with such an error is logged and
+    // skipped without asking again, so that a full disk or a failing disk is
+    // asked about once for the run, not once per row; the command's ending
+    // says what was not done. (A lock is asked about as before: each step
+    // it stops has waited the busy time-out.)
+    void askOnceForTheRun() { m_askOnce = true; }
+
     // Whether the procedure has been abandoned (by the answer or by the retry bound).
     bool abandoned() const { return m_abandoned; }
     // Whether the window whose procedure this is should close: it was
@@ -62,6 +71,8 @@ private:
     bool m_abandoned = false;
     bool m_failed = false;
     int m_abandonedAt = 0; // the number of the error the procedure was abandoned at
+    bool m_askOnce = false;
+    bool m_ignored = false; // an error has been answered Ignore
 };
 
 // Runs `statement`; a database error that leaves it says `outcome` (what

@@ -166,10 +166,10 @@ private:
     QString m_oneCopySql;
 };
 
-// Another workstation's lock stopping the run once earlier accounts have
-// been closed out: the box says that what they moved stays saved (the
-// lock's own words say only that the batch it stopped saved nothing).
-DbError lockedAfter(const DbError &error, const CloseOutResult &soFar)
+// An error stopping the run once earlier accounts have been closed out:
+// the box says that what they moved stays saved (the error's own words say
+// only that the batch or account it stopped saved nothing).
+DbError landedBefore(const DbError &error, const CloseOutResult &soFar)
 {
     if (soFar.accountsClosed == 0)
         return error;
@@ -198,35 +198,33 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
             accounts << familyNo;
 
     CloseOutResult result;
-    // Set when another workstation's lock stopped the run and the user gave
-    // it up: the accounts not reached yet stay as they are.
-    bool lockStopped = false;
+    // Set when an error stopped the run and the user gave it up: the
+    // accounts not closed out by then stay as they are.
+    bool stopped = false;
     // Closes out `list` one account at a time, each in a transaction of its
-    // own, so that a failure is reported with the account it stops (no lock
-    // held while the user answers) and the answer decides about that account
-    // alone. Another workstation's lock is asked about for the run: given
-    // up, it stops the run. True when the run is to stop.
+    // own, so that the accounts of a failed batch before the one that fails
+    // land, and the failure is reported with the account it stops (no lock
+    // held while the user answers). Whatever the error (another
+    // workstation's lock, a full disk, a damaged file), it is asked about
+    // once for the run: Retry closes that account again, and any answer
+    // that gives it up stops the run there, since the next account would
+    // meet the same error. True when the run is to stop.
     const auto oneByOne = [&](const QList<qint32> &list, qsizetype doneBefore) {
         for (qsizetype i = 0; i < list.size() && !guard.abandoned(); ++i) {
             qint64 moved = 0;
-            bool locked = false;
             const ErrorGuard::Outcome outcome = guard.step([&] {
                 moved = 0;
-                locked = false;
                 try {
                     moved = run.closeOne(list.at(i));
                 } catch (const DbError &e) {
-                    locked = e.number() == dberr::Locked;
-                    if (locked)
-                        throw lockedAfter(e, result);
-                    throw;
+                    throw landedBefore(e, result);
                 }
             });
-            if (outcome != ErrorGuard::Outcome::Done && locked) {
-                lockStopped = true;
+            if (outcome != ErrorGuard::Outcome::Done) {
+                stopped = true;
                 return true;
             }
-            if (outcome != ErrorGuard::Outcome::Done || moved == 0)
+            if (moved == 0)
                 continue;
             ++result.accountsClosed;
             result.transactionsMoved += moved;
@@ -312,14 +310,14 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
                 pagesWritten = club.pageWrites().written - before;
             } catch (const DbError &e) {
                 if (e.number() == dberr::Locked)
-                    throw lockedAfter(e, result);
+                    throw landedBefore(e, result);
                 oneAtATime = true;
             } catch (const std::exception &) {
                 oneAtATime = true;
             }
         });
         if (outcome != ErrorGuard::Outcome::Done) {
-            lockStopped = true;
+            stopped = true;
             break;
         }
         bool stop = false;
@@ -336,9 +334,10 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (stop)
             break;
     }
-    result.notDone = lockStopped;
-    // A run stopped by another workstation's lock keeps the window, for the
-    // user to close out again.
+    result.notDone = stopped;
+    // A run abandoned at an error other than another workstation's lock
+    // ends with the window; one stopped by a lock keeps it, for the user to
+    // close out again.
     result.abandoned = guard.closesWindow();
     return result;
 }

@@ -26,10 +26,11 @@ struct CloseOutResult
     int accountsClosed = 0;
     qint64 transactionsMoved = 0;
     // Abandoned in an error box other than another workstation's lock: the
-    // window ends with the run.
+    // window ends with the run, once its closing message has said what landed.
     bool abandoned = false;
-    // Another workstation's lock stopped the run and the user gave it up:
-    // the accounts not closed out by then were left as they were.
+    // An error stopped the run and the user gave it up (Ignore, Abort or a
+    // Retry given up): the accounts not closed out by then were left as
+    // they were.
     bool notDone = false;
 };
 
@@ -52,14 +53,17 @@ constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max
 // whose lines outgrow the aim is a batch of its own. With
 // `skipAtOrBelowThreshold` an account whose balance due (both payees) is at
 // or below `threshold` is left open.
-// Errors are reported as "frmRptInvoices.DoCloseOut". A batch that another
-// workstation's lock stops (its begin kept waiting by a write, its commit
-// by a read, each for the busy time-out) is rolled back whole and asked
-// about once for the run: Retry goes on with it and the batches after it,
-// Ignore and Abort stop the run there (notDone). Any other failure of a
-// batch rolls it back and its accounts go again one by one, each in a
-// transaction of its own; a failed account is rolled back whole, and the
-// answer retries it, goes on with the next or abandons the run. `progress`
+// Errors are reported as "frmRptInvoices.DoCloseOut", once for the run,
+// with what landed before them. A batch that another workstation's lock
+// stops (its begin kept waiting by a write, its commit by a read, each for
+// the busy time-out) is rolled back whole and asked about: Retry goes on
+// with it and the batches after it, Ignore and Abort stop the run there
+// (notDone). Any other failure of a batch (a full disk, an I/O error, a
+// damaged file) rolls it back and its accounts go again one by one, each in
+// a transaction of its own; the account that fails is rolled back whole and
+// asked about: Retry closes it out again, Ignore, Abort or a Retry given up
+// stop the run there (notDone; abandoned after Abort or a Retry given up).
+// `progress`
 // is told the accounts gone through of those ticked; a stop there ends the
 // run after the batch (or account) closed last. The counts are of what
 // landed, batches before a failure included.
@@ -69,8 +73,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
 
 // The closing message: "None of the accounts selected had transactions to
 // move to history." or "<n> accounts had <m> transactions moved to history.";
-// for a run given up at another workstation's lock, that nothing was moved,
-// or what was moved and that the other accounts were left as they were.
+// for a run given up at an error, that nothing was moved, or what was moved
+// and that the other accounts were left as they were.
 QString CloseOutMessage(const CloseOutResult &result);
 
 } // namespace zt

@@ -115,6 +115,52 @@ TEST_F(ErrorGuardTest, GoOnSkipsOnlyTheFailingStep)
     EXPECT_EQ(gErrAnswer, 1);
 }
 
+// A run over many rows asks about a full disk once: after Ignore the rows
+// that meet it again are skipped and logged without a box, and the guard
+// says that work was left undone. Another workstation's lock is still asked
+// about each time (each such step has waited the busy time-out).
+TEST_F(ErrorGuardTest, ARunThatAsksOnceSkipsLaterErrorsAfterIgnoreButNotLocks)
+{
+    ErrorGuard guard(QStringLiteral("frmTest.Import"));
+    guard.askOnceForTheRun();
+    int stored = 0;
+    const auto row = [&](int number) {
+        return guard.step([&] {
+            if (number)
+                throw DbError(number, QStringLiteral("Disk full"));
+            ++stored;
+        });
+    };
+    script.press(Button::Ignore);
+    EXPECT_EQ(row(dberr::DiskFull), ErrorGuard::Outcome::Skipped);
+    EXPECT_EQ(row(0), ErrorGuard::Outcome::Done);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(row(i % 2 ? dberr::DiskIo : dberr::DiskFull), ErrorGuard::Outcome::Skipped);
+    EXPECT_EQ(script.shown().size(), 1) << "asked again for a later row";
+    EXPECT_EQ(logRecords(), 6) << "every row skipped is logged";
+    script.press(Button::Ignore);
+    EXPECT_EQ(row(dberr::Locked), ErrorGuard::Outcome::Skipped);
+    EXPECT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(guard.failed());
+    EXPECT_FALSE(guard.abandoned());
+}
+
+// An outcome added to a description without a full stop of its own starts
+// a sentence of its own.
+TEST_F(ErrorGuardTest, AnOutcomeFollowsTheErrorsOwnSentence)
+{
+    EXPECT_EQ(WithOutcome(DbError(dberr::DiskFull, QStringLiteral("Disk full")), QStringLiteral("Nothing was changed."))
+                  .description(),
+              QStringLiteral("Disk full. Nothing was changed."));
+    EXPECT_EQ(WithOutcome(DbError(dberr::Locked,
+                                  QStringLiteral("Could not update; currently locked by another user. "
+                                                 "Nothing was saved.")),
+                          QStringLiteral("Nothing was changed."))
+                  .description(),
+              QStringLiteral("Could not update; currently locked by another user. Nothing was changed."));
+}
+
 TEST_F(ErrorGuardTest, AbandonSkipsEveryLaterStepAndFails)
 {
     ThreeSteps proc;

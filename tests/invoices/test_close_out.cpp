@@ -147,8 +147,9 @@ TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
     EXPECT_EQ(CloseOutMessage(none), "None of the accounts selected had transactions to move to history.");
 }
 
-// An account that fails part way is left untouched, and the accounts closed
-// out before it stay closed out whatever the answer (go on or abandon).
+// An account that fails part way is left untouched, the accounts closed out
+// before it stay closed out, and the run stops there whatever the answer:
+// the error is asked about once, never again for the accounts after it.
 TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
 {
     for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
@@ -164,14 +165,17 @@ TEST_F(CloseOutTest, FailedAccountIsUntouchedAndEarlierOnesStayClosed)
         prompts.press(answer);
         const CloseOutResult r = CloseOutAccounts(*club, {a, b, c}, false, Money(), QDate(2024, 9, 30));
         club->execute("DROP TRIGGER fail_b");
-        const bool goOn = answer == ui::Button::Ignore;
-        EXPECT_EQ(r.accountsClosed, goOn ? 2 : 1);
-        EXPECT_EQ(r.abandoned, !goOn);
+        EXPECT_EQ(r.accountsClosed, 1);
+        EXPECT_TRUE(r.notDone);
+        EXPECT_EQ(r.abandoned, answer == ui::Button::Abort);
+        EXPECT_EQ(CloseOutMessage(r),
+                  "The close-out was not finished: 1 accounts had 1 transactions moved to "
+                  "history, and the other accounts selected were left as they were.");
         EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {a}), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {b}), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {b}), 0);
         EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {b}).isNull());
-        EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {c}), goOn ? 1 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {c}), 0);
         // Nothing is left open on the connection.
         EXPECT_FALSE(club->inTransaction());
     }
@@ -315,9 +319,10 @@ TEST_F(CloseOutTest, BatchesSizedByTheirPagesNeverSpillOnAClubKeyedInPostingOrde
     EXPECT_EQ(d.pageCacheKiB(), smallCacheKiB / 4);
 }
 
-// An account that fails in a later batch: the batches before it land, the
-// failing account is left untouched and, on the answer to go on, every other
-// account is closed out.
+// An account that fails in a later batch: the batches before it land, and
+// the accounts of its batch before it; the error is asked about once, and
+// on Ignore the run stops there, the failing account and those after it
+// left untouched.
 TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
 {
     const int accounts = 2500;
@@ -329,12 +334,13 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     prompts.press(ui::Button::Ignore);
     const CloseOutResult r = CloseOutAccounts(*club, ids, false, Money(), QDate(2024, 9, 30));
     club->execute("DROP TRIGGER fail_one");
-    EXPECT_EQ(r.accountsClosed, accounts - 1);
-    EXPECT_EQ(r.transactionsMoved, accounts - 1);
+    EXPECT_EQ(r.accountsClosed, accounts - 10);
+    EXPECT_EQ(r.transactionsMoved, accounts - 10);
+    EXPECT_TRUE(r.notDone);
+    EXPECT_FALSE(r.abandoned);
     EXPECT_FALSE(club->inTransaction());
-    QList<qint32> others = ids;
-    others.removeOne(failing);
-    EXPECT_EQ(ClosedOut(*club, others), accounts - 1);
+    EXPECT_EQ(ClosedOut(*club, ids.mid(0, accounts - 10)), accounts - 10);
+    EXPECT_EQ(ClosedOut(*club, ids.mid(accounts - 10)), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {failing}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {failing}), 0);
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());

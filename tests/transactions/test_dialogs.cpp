@@ -944,7 +944,7 @@ TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
         const QStringList said = boxTexts().mid(shown);
         ASSERT_EQ(said.size(), 2) << said.join("\n---\n").toStdString();
         EXPECT_TRUE(said[1].contains("frmFamGlobalTranDelete.CalcBalances"));
-        EXPECT_TRUE(said[1].contains("Nothing was saved."));
+        EXPECT_TRUE(said[1].contains("No transaction was deleted."));
         EXPECT_TRUE(d.isVisible());
         if (answer != ui::Button::Retry) {
             EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "3");

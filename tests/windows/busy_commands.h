@@ -113,6 +113,16 @@ inline void driveFollowUp(std::optional<ui::ScopedModalDriver> &driver, const Re
     });
 }
 
+// Presses the command's save buttons in `editor`, answering the dialog that
+// opens on the way to the commit (kFollowUps) as the user does.
+inline void saveAnsweringFollowUp(const RecordWindow &rw, QWidget &editor)
+{
+    std::optional<ui::ScopedModalDriver> driver;
+    driveFollowUp(driver, rw);
+    for (const char *b : rw.save)
+        clickOn(editor, b);
+}
+
 // A click on the mark of the named option button (its middle may lie beyond
 // its caption, where a click does nothing).
 inline void clickOption(QWidget &w, const char *name)

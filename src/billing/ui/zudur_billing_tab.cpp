@@ -53,6 +53,9 @@ const QString kNoCharges = QStringLiteral("None of the accounts selected have an
 const QString kNoAccounts = QStringLiteral("No Accounts available.");
 const QString kNotMade =
     QStringLiteral("The billing run was not made: the club is busy at another workstation. Nothing was posted.");
+// Any other error stopping a step of the run (a full disk, a damaged file):
+// the posting is one transaction, so nothing of it landed.
+const QString kNotMadeAfterError = QStringLiteral("The billing run was not made: nothing was posted.");
 
 } // namespace
 
@@ -284,10 +287,11 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     const billing::RunInputs in = inputsOf(k);
     const QString context = QStringLiteral("frmZudurArorera.") + procedure;
     ErrorGuard guard(context);
-    // Runs a step of the run through the guard; false when another
-    // workstation's lock stopped it and the user gave it up (Ignore or
-    // Abort): the run is not made, and the user is told so, not that there
-    // was nothing to bill.
+    // Runs a step of the run through the guard; false when an error
+    // stopped it and the user gave it up (Ignore, Abort or a Retry given
+    // up): the run is not made, and the user is told so, not that there was
+    // nothing to bill. Abandoned at an error other than another
+    // workstation's lock, the window then closes.
     const auto step = [&](const std::function<void()> &work) {
         bool locked = false;
         const ErrorGuard::Outcome outcome = guard.step([&] {
@@ -299,9 +303,11 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
                 throw;
             }
         });
-        if (outcome == ErrorGuard::Outcome::Done || !locked)
+        if (outcome == ErrorGuard::Outcome::Done)
             return true;
-        ui::msgBox(kNotMade);
+        ui::msgBox(locked ? kNotMade : kNotMadeAfterError);
+        if (guard.closesWindow())
+            reject();
         return false;
     };
     std::optional<billing::Refusal> refusal;

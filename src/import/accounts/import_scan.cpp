@@ -165,6 +165,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     bool inTeam = false;
     bool firstAthlete = true;
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
+    guard.askOnceForTheRun();
     WriteBatch batch(club);
     ImportStatements statements(club);
     // Where the open batch began: its first athlete's line and the results

@@ -79,9 +79,12 @@ EmailRunResult RunInvoiceEmails(db::Database &club, QWidget *parent)
             ui::msgBox(UnableToConnectMessage(result.connectError));
         if (!result.sent.isEmpty())
             commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
+        // The list is made of what the run knows, with the headings the
+        // invoice run wrote: it shows whatever another workstation holds.
         reports::RunReport({.kind = reports::ReportKind::PlainLines,
                             .title = QStringLiteral("Email Status"),
-                            .lines = EmailStatusLines(result.rows)});
+                            .lines = EmailStatusLines(result.rows),
+                            .headingsWritten = true});
     });
     return result;
 }

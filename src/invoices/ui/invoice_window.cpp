@@ -802,9 +802,9 @@ void frmRptInvoices::DoCloseOut()
     }
     QApplication::restoreOverrideCursor();
     m_busy = false;
-    // Abandoned in an error box, the close-out ends with the window.
-    if (!result.abandoned)
-        ui::msgBox(CloseOutMessage(result));
+    // What landed is said whatever the answer; abandoned in an error box,
+    // the close-out then ends with the window.
+    ui::msgBox(CloseOutMessage(result));
     m_model->refetch();
     // The rows on screen are read again as part of the close-out: a read
     // kept out by another workstation is asked about here, once, and the

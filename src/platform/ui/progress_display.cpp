@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QWindow>
@@ -271,6 +272,7 @@ void ProgressDisplay::pump(bool force)
             }
             if (!m_window->isVisible()) {
                 showState();
+                placeClearOfOthers();
                 m_window->show();
                 m_window->raise();
                 if (m_options.cancel)
@@ -320,6 +322,33 @@ void ProgressDisplay::showState()
         m_panel.itemBar->setRange(0, 100);
         m_panel.itemBar->setValue(std::clamp(s.itemPercent, 0, 100));
     }
+}
+
+void ProgressDisplay::placeClearOfOthers()
+{
+    // The windows of other work on show: a wait for another workstation
+    // inside a run that shows its own progress, whose display does not pump
+    // while the wait lasts.
+    QRect taken;
+    for (const ProgressDisplay *d : activeDisplays())
+        if (d != this && d->m_window && d->m_window->isVisible())
+            taken |= d->m_window->frameGeometry();
+    if (taken.isNull())
+        return;
+    m_window->adjustSize();
+    const QSize size = m_window->frameGeometry().size().expandedTo(m_window->size());
+    constexpr int kGap = 8;
+    // Below the other window, or above it where the screen has no room
+    // below; centred on it, and kept on the screen.
+    QPoint at(taken.center().x() - size.width() / 2, taken.bottom() + 1 + kGap);
+    const QScreen *screen = m_parent ? m_parent->screen() : m_window->screen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + size.height() > room.bottom() + 1 && taken.top() - kGap - size.height() >= room.top())
+            at.setY(taken.top() - kGap - size.height());
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+    }
+    m_window->move(at);
 }
 
 void ProgressDisplay::hideWindow()

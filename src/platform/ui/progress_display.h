@@ -117,6 +117,9 @@ private:
     void pump(bool force);
     void showState();
     void hideWindow();
+    // Moves the window, before it shows, where it covers no window of other
+    // work that is on show (the wait strip of a commit inside a run).
+    void placeClearOfOthers();
     void suspend();
     void resume();
     bool mayShow() const;

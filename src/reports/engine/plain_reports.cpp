@@ -108,8 +108,11 @@ bool runPlainLines(const ReportRequest &request)
     }
     QString teamLine = request.teamLine;
     guard.step([&] {
-        gSetReportParameters(title, request.payroll ? QStringLiteral("Payroll") : QStringLiteral(" "), teamLine, {}, {},
-                             {}, false, false, 0, false, false);
+        const QString sortBy = request.payroll ? QStringLiteral("Payroll") : QStringLiteral(" ");
+        if (request.headingsWritten)
+            gSetReportTitle(title, sortBy, teamLine);
+        else
+            gSetReportParameters(title, sortBy, teamLine, {}, {}, {}, false, false, 0, false, false);
     });
     if (guard.abandoned())
         return false;

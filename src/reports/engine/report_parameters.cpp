@@ -22,6 +22,11 @@ QString text(const db::ResultSet &rs, int row, const QString &column)
     return rs.value(row, column).toString();
 }
 
+void setCallersLines(QHash<QString, QVariant> &row, const QString &SortBy, QString &TeamLine, const QString &MeetLine,
+                     const QString &MiscLine, const QString &DateLine, bool Double_space, bool Incl_phones,
+                     int Incl_lastpayment, bool Escrow_Rept, bool Incl_AthBeginDate);
+void writeParameterRow(const QHash<QString, QVariant> &row);
+
 } // namespace
 
 void gSetReportParameters(const QString &Title, const QString &SortBy, QString &TeamLine, const QString &MeetLine,
@@ -91,6 +96,27 @@ void gSetReportParameters(const QString &Title, const QString &SortBy, QString &
         }
     }
 
+    setCallersLines(row, SortBy, TeamLine, MeetLine, MiscLine, DateLine, Double_space, Incl_phones, Incl_lastpayment,
+                    Escrow_Rept, Incl_AthBeginDate);
+    writeParameterRow(row);
+}
+
+void gSetReportTitle(const QString &Title, const QString &SortBy, QString &TeamLine)
+{
+    if (!gRptDB)
+        throw DbError(91, QStringLiteral("Object variable or With block variable not set"));
+    QHash<QString, QVariant> row;
+    row["Title"] = Title.trimmed().left(78);
+    setCallersLines(row, SortBy, TeamLine, {}, {}, {}, false, false, 0, false, false);
+    writeParameterRow(row);
+}
+
+namespace {
+
+void setCallersLines(QHash<QString, QVariant> &row, const QString &SortBy, QString &TeamLine, const QString &MeetLine,
+                     const QString &MiscLine, const QString &DateLine, bool Double_space, bool Incl_phones,
+                     int Incl_lastpayment, bool Escrow_Rept, bool Incl_AthBeginDate)
+{
     if (TeamLine.size() > 108)
         TeamLine.truncate(108);
     row["TeamLine"] = TeamLine;
@@ -104,7 +130,11 @@ void gSetReportParameters(const QString &Title, const QString &SortBy, QString &
     row["escrow_rept"] = Escrow_Rept;
     row["show_schoolyear"] = gShowClass;
     row["Incl_AthBeginDate"] = Incl_AthBeginDate;
+}
 
+// Overwrites the named fields of the first RPTWINSX row, or adds the row.
+void writeParameterRow(const QHash<QString, QVariant> &row)
+{
     db::Database &rpt = *gRptDB;
     db::Transaction tx(rpt);
     const QVariant first = rpt.scalar(QStringLiteral("SELECT min(rowid) FROM \"RPTWINSX\""));
@@ -127,5 +157,7 @@ void gSetReportParameters(const QString &Title, const QString &SortBy, QString &
     }
     tx.commit();
 }
+
+} // namespace
 
 } // namespace zt::reports

@@ -16,4 +16,12 @@ void gSetReportParameters(const QString &Title, const QString &SortBy, QString &
                           const QString &MiscLine, const QString &DateLine, bool Double_space, bool Incl_phones,
                           int Incl_lastpayment, bool Escrow_Rept, bool Incl_AthBeginDate);
 
+// Sets the title and the caller's lines of the RPTWINSX row (as
+// gSetReportParameters does for a plain list) and keeps the club's heading
+// lines, return address, category texts and messages that were written
+// there last: for a list made by a run that wrote them just before, so that
+// its report reads nothing of the club. Throws DbError when the report work
+// database is not open or cannot be written.
+void gSetReportTitle(const QString &Title, const QString &SortBy, QString &TeamLine);
+
 } // namespace zt::reports

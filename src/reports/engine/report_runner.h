@@ -88,6 +88,12 @@ struct ReportRequest
     bool landscape = false;
     // PlainLines: the layout code "Payroll" in place of " ".
     bool payroll = false;
+    // PlainLines: the club's headings stand in the report parameters
+    // already, written by the run that made the lines; only the title and
+    // the lines under it are set, and the report reads nothing of the club
+    // (a list that tells what a run did shows while another workstation
+    // holds the club).
+    bool headingsWritten = false;
 };
 
 // Runs a report and shows it for printing on the report or label printer

@@ -191,7 +191,10 @@ void frmFamGlobal::ApplyGlobalChange()
     }
     if (ui::msgBox(GlobalChangeQuestion(request, escrowText), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const GlobalChangeResult result = zt::ApplyGlobalChange(*gDataDB, request);
+    // The change is one transaction: an error leaves every row as it was,
+    // and its box says so.
+    GlobalChangeResult result;
+    SayingOutcome(QStringLiteral("Nothing was changed."), [&] { result = zt::ApplyGlobalChange(*gDataDB, request); });
     ui::msgBox(GlobalChangeReport(request, result, escrowText));
 }
 

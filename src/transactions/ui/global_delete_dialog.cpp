@@ -295,7 +295,12 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         != ui::Button::Yes)
         return;
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
-    guard.step([&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
+    // The deletion is one transaction: an error leaves every row as it
+    // was, and its box says so.
+    guard.step([&] {
+        SayingOutcome(QStringLiteral("No transaction was deleted."),
+                      [&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
+    });
     if (guard.closesWindow()) {
         reject();
         return;

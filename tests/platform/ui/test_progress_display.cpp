@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -331,6 +332,39 @@ TEST(CommitWaits, AWaitBegunWhileTheStripIsUpLeavesItToTheWaitThatPutItUp)
     EXPECT_TRUE(shownAfterInner) << "the strip went with the wait begun under it";
     QCoreApplication::processEvents();
     EXPECT_FALSE(stripShown());
+}
+
+// A commit of a run that shows its progress (the e-mail run) waits for
+// another workstation: the run's window does not repaint while the wait
+// lasts, and the wait strip stands clear of its text, bar and Cancel.
+TEST_F(ProgressDisplayTest, TheWaitStripOfACommitInsideARunLeavesTheRunsWindowInSight)
+{
+    ShowCommitWaits();
+    const auto uninstall = qScopeGuard([] { db::setCommitWaitListener({}); });
+    ProgressDisplay::Options options;
+    options.title = QStringLiteral("Email Invoices");
+    options.stage = QStringLiteral("Preparing the invoice e-mails...");
+    options.delayMs = 0;
+    ProgressDisplay run(&main, options);
+    run.progress().step(1, 3);
+    ASSERT_TRUE(shown(run));
+    frmWait *strip = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (!strip && waited.elapsed() < 5000) {
+        db::detail::tellLockWait(waited.elapsed());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != run.window() && qobject_cast<frmWait *>(w) && w->isVisible())
+                strip = static_cast<frmWait *>(w);
+        QThread::msleep(10);
+    }
+    ASSERT_NE(strip, nullptr) << "no wait strip";
+    EXPECT_TRUE(shown(run)) << "the run's window went";
+    EXPECT_FALSE(strip->frameGeometry().intersects(run.window()->frameGeometry()))
+        << "the strip covers the run's window";
+    const QRect screen = strip->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(strip->frameGeometry())) << "the strip is off the screen";
+    db::detail::tellLockWait(-1);
 }
 
 } // namespace
