@@ -533,9 +533,19 @@ PageCacheScope::PageCacheScope(Database &db, int kibibytes, int spillKiB) : m_db
         db.setPageCache(kibibytes);
     }
     if (spillKiB > db.pageCacheKiB()) {
-        const qint64 pages = qint64(spillKiB) * 1024 / std::max(1, db.pageSize());
+        qint64 pages = std::min<qint64>(qint64(spillKiB) * 1024 / std::max(1, db.pageSize()), 0x7fffff01);
+        // SQLite also reads the argument as on/off from its low byte alone: a
+        // page count that is a multiple of 256 would turn spilling off, and
+        // the write would grow without bound. One page more reads as on.
+        if ((pages & 0xff) == 0)
+            ++pages;
         db.execute(QStringLiteral("PRAGMA cache_spill=%1").arg(pages));
         m_spillSet = true;
+        if (db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong() != pages) {
+            // Not the limit asked for: spilling once the cache is full, as by
+            // default, keeps the write's memory bounded.
+            db.execute(QStringLiteral("PRAGMA cache_spill=1"));
+        }
     }
 }
 
