@@ -18,6 +18,9 @@
 #include <QHash>
 #include <sqlite3.h>
 #include <sys/file.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace zt::db {
@@ -561,6 +564,17 @@ PageCacheScope::~PageCacheScope()
             m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
     } catch (const std::exception &) {
         // The connection keeps the larger cache; it works as before.
+    }
+    if (!m_before.isEmpty() || m_spillSet) {
+        // The cache shrunk back has let go of its pages beyond its size (and
+        // a spill limit's pages beyond the cache went at their commit); what
+        // they took of the heap goes back to the system here, which the
+        // allocator would otherwise keep for the rest of the session: the
+        // free room lies spread among blocks still in use, where trimming
+        // the heap's top alone does not reach it.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 }
 
