@@ -207,7 +207,8 @@ void BM_Billing_ReadRefused(benchmark::State &state)
             const db::Database::PageWrites after = d.pageWrites();
             // The resident memory after is taken once the write is over, as
             // the user goes on working.
-            std::printf("pages written %lld, spilled before the commit %lld; peak memory of the process %.0f MiB, "
+            std::printf("billing run + posting: pages written %lld, spilled before the commit %lld; peak memory of the "
+                        "process %.0f MiB, "
                         "resident before %.0f MiB, after %.0f MiB\n",
                         static_cast<long long>(after.written - before.written),
                         static_cast<long long>(after.spilled - before.spilled), bench::peakMemoryMiB(), residentBefore,

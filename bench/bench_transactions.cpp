@@ -355,7 +355,8 @@ qint64 median(std::vector<qint64> values)
 // workstation opens it, while another workstation reads every 50 ms from
 // the start of the write to its end; the longest refusal goes to `refused`.
 template <typename Prepare, typename Write>
-void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepare prepare, Write write)
+void runWithReader(benchmark::State &state, const char *what, std::vector<qint64> &refused, Prepare prepare,
+                   Write write)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -376,9 +377,9 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
             const db::Database::PageWrites after = d.pageWrites();
             // The resident memory after is taken once the write is over, as
             // the user goes on working.
-            std::printf("pages written %lld, spilled before the commit %lld; peak memory of the process %.0f MiB, "
+            std::printf("%s: pages written %lld, spilled before the commit %lld; peak memory of the process %.0f MiB, "
                         "resident before %.0f MiB, after %.0f MiB\n",
-                        static_cast<long long>(after.written - before.written),
+                        what, static_cast<long long>(after.written - before.written),
                         static_cast<long long>(after.spilled - before.spilled), bench::peakMemoryMiB(), residentBefore,
                         bench::residentMiB());
         }
@@ -390,7 +391,7 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
 void BM_SpeedAdd_ReadRefused(benchmark::State &state)
 {
     runWithReader(
-        state, g_speedAddRefusedMs, [](db::Database &d) { resetRound(d); },
+        state, "Speed Add posting", g_speedAddRefusedMs, [](db::Database &d) { resetRound(d); },
         [](db::Database &d) { return PostSpeedAdd(d, EveryAccount, 0, entryFee()) == g_accounts; });
 }
 
@@ -398,7 +399,7 @@ void BM_GlobalDelete_ReadRefused(benchmark::State &state)
 {
     QSet<qint32> ticked;
     runWithReader(
-        state, g_deleteRefusedMs,
+        state, "global deletion + balances", g_deleteRefusedMs,
         [&](db::Database &d) {
             postRound(d);
             ticked.clear();
