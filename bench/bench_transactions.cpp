@@ -411,14 +411,18 @@ void BM_GlobalDelete_ReadRefused(benchmark::State &state)
 
 // The heap held by Global Delete's list of every open line (the window's
 // list after a date range that takes in every posting), measured as the
-// allocator's blocks in use with the list held against without it, the
-// page cache already warm from a first listing; beside the same rows each
-// held with texts of their own, as a list of rows keeps them.
+// allocator's blocks in use (its mapped ones too) with the list held
+// against without it, the page cache already warm from a first listing;
+// beside the same rows each held with texts of their own, as a list of
+// rows keeps them. Printed with ZT_BENCH_DELETE_LIST set.
 void printDeleteListMemory()
 {
     const TranDeleteFilter every{QDate(1900, 1, 1), QDate(2099, 12, 31), 0, 0};
     (void)ListTransactionsToDelete(club(), every, TranDeleteSort::AcctName);
-    const auto inUse = [] { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); };
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    };
     const double before = inUse();
     const TranDeleteList list = ListTransactionsToDelete(club(), every, TranDeleteSort::AcctName);
     const double flat = inUse() - before;
