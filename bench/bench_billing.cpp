@@ -195,17 +195,25 @@ void BM_Billing_ReadRefused(benchmark::State &state)
             db::Database d(clubPath(), db::OpenMode::Shared);
             d.setPageCache(db::ClubPageCacheKiB);
             bench::ReadProbe other(clubPath());
+            const double residentBefore = bench::residentMiB();
+            bench::resetPeakMemory();
             state.ResumeTiming();
             const db::Database::PageWrites before = d.pageWrites();
-            const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
-            if (billing::PostRun(d, in, run, PostingDay) != g_athletes)
-                state.SkipWithError("not every athlete was posted");
-            state.PauseTiming();
+            {
+                const billing::BuiltRun run = billing::BuildRun(d, in, QDateTime(PostingDay, QTime(12, 0)));
+                if (billing::PostRun(d, in, run, PostingDay) != g_athletes)
+                    state.SkipWithError("not every athlete was posted");
+                state.PauseTiming();
+            }
             g_billingRefusedMs.push_back(other.stop());
             const db::Database::PageWrites after = d.pageWrites();
-            std::printf("pages written %lld, spilled before the commit %lld\n",
+            // The resident memory after is taken once the write is over and
+            // its run's charges let go, as the user goes on working.
+            std::printf("billing run + posting: pages written %lld, spilled before the commit %lld; peak memory of the "
+                        "process %.0f MiB, resident before %.0f MiB, after %.0f MiB\n",
                         static_cast<long long>(after.written - before.written),
-                        static_cast<long long>(after.spilled - before.spilled));
+                        static_cast<long long>(after.spilled - before.spilled), bench::peakMemoryMiB(), residentBefore,
+                        bench::residentMiB());
         }
         openConnection();
         state.ResumeTiming();

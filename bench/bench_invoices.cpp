@@ -1,7 +1,9 @@
 // Times the invoice run's statement building (the RACCOUNT row and the lines
 // of every account of the large club that make_club writes) and the
 // close-out of every account, each beside raw SQLite (the C API) doing the
-// same reads and writes, five runs each; and the invoice window's opening
+// same reads and writes, five runs each (the close-out of the active
+// accounts, handed over as the Invoices window hands them after Select All:
+// sorted by name); and the invoice window's opening
 // (every tick cleared, the account list's keys read in name order and its
 // first screen painted) beside raw SQLite clearing the same ticks and reading
 // the same keys and the first screen's rows, each side on a newly opened club
@@ -20,6 +22,7 @@
 #include "core/session_state.h"
 #include "first_paint.h"
 #include "invoices/close_out.h"
+#include "invoices/invoice_accounts.h"
 #include "invoices/invoice_run.h"
 #include "invoices/ui/invoice_window.h"
 #include "main_window_shown.h"
@@ -54,6 +57,13 @@ QString g_source;
 QTemporaryDir *g_work = nullptr;
 QString g_clubPath;
 QList<qint32> g_accounts;
+// The accounts the close-out is given, as the Invoices window gives them
+// after Select All in its opening state (active accounts, both billing
+// methods, every facility, sorted by name).
+QList<qint32> g_closeOutAccounts;
+// The close-out's page cache for its run (ZT_CLOSEOUT_CACHE_MIB, to weigh
+// the batch size against the time, the refused reads and the memory).
+int g_closeOutCacheKiB = kCloseOutCacheKiB;
 
 QString clubCopy()
 {
@@ -259,8 +269,10 @@ void BM_Statements_Raw(benchmark::State &state)
 }
 
 // The process's resident high-water mark during the program's close-outs,
-// in MiB.
+// in MiB, and its resident memory just before and after the last one.
 double g_closeOutPeakMiB = 0;
+double g_closeOutResidentBeforeMiB = 0;
+double g_closeOutResidentAfterMiB = 0;
 // The longest a read at another workstation was refused during each run of
 // either side's close-out (read_probe.h), in ms.
 std::vector<qint64> g_closeOutRefusedMs;
@@ -284,12 +296,15 @@ void BM_CloseOut_Layer(benchmark::State &state)
         db::Database club(copy, db::OpenMode::Shared);
         club.setPageCache(db::ClubPageCacheKiB);
         LoadCodeLists(club);
-        bench::resetPeakMemory();
         bench::ReadProbe other(copy);
+        g_closeOutResidentBeforeMiB = bench::residentMiB();
+        bench::resetPeakMemory();
         state.ResumeTiming();
-        const CloseOutResult r = CloseOutAccounts(club, g_accounts, false, Money(), QDate(2025, 9, 30));
+        const CloseOutResult r = CloseOutAccounts(club, g_closeOutAccounts, false, Money(), QDate(2025, 9, 30), {},
+                                                  kCloseOutBatchAccounts, g_closeOutCacheKiB);
         state.PauseTiming();
         g_closeOutRefusedMs.push_back(other.stop());
+        g_closeOutResidentAfterMiB = bench::residentMiB();
         state.ResumeTiming();
         if (r.accountsClosed == 0 || r.notDone)
             state.SkipWithError("nothing closed out");
@@ -305,7 +320,7 @@ void BM_CloseOut_Layer(benchmark::State &state)
 void BM_CloseOut_Raw(benchmark::State &state)
 {
     std::string accounts = "[";
-    for (const qint32 f : g_accounts)
+    for (const qint32 f : g_closeOutAccounts)
         accounts += std::to_string(f) + ',';
     accounts.back() = ']';
     std::string desc = "CASE";
@@ -457,6 +472,8 @@ int main(int argc, char **argv)
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
+    if (const int mib = qEnvironmentVariableIntValue("ZT_CLOSEOUT_CACHE_MIB"); mib > 0)
+        g_closeOutCacheKiB = mib * 1024;
     // Windows paint as the program paints them.
     zt::ui::UseProgramStyle();
     QTemporaryDir work;
@@ -477,6 +494,13 @@ int main(int argc, char **argv)
                                                                 "ORDER BY family_no"))
                                          .rows)
             g_accounts << r.value(0).toInt();
+        // Select All and the ticked accounts in the list's order, through
+        // the window's own queries, on the copy every run starts from.
+        const QString ticks = SelectionColumn(gUserRow);
+        SetEveryTick(club, ticks, true);
+        g_closeOutAccounts =
+            TickedInvoiceAccounts(club, InvoiceAccountQuery(AccountStatusFilter::Active, BillingMethodFilter::Both, {}),
+                                  ticks, kInvoiceNameOrder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_invoices: %s\n", e.what());
         return 1;
@@ -487,7 +511,8 @@ int main(int argc, char **argv)
         return 1;
     zt::bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);
-    std::printf("\n%lld accounts\n", static_cast<long long>(g_accounts.size()));
+    std::printf("\n%lld accounts, %lld closed out in the Invoices window's order (by name)\n",
+                static_cast<long long>(g_accounts.size()), static_cast<long long>(g_closeOutAccounts.size()));
     bench::printRatio("statements of every account", reporter.median("BM_Statements_Layer"),
                       reporter.median("BM_Statements_Raw"), bench::kGoal);
     if (reporter.has("BM_Statements_Layer"))
@@ -495,7 +520,9 @@ int main(int argc, char **argv)
     bench::printRatio("close-out of every account", reporter.median("BM_CloseOut_Layer"),
                       reporter.median("BM_CloseOut_Raw"), bench::kGoal);
     if (reporter.has("BM_CloseOut_Layer"))
-        std::printf("close-out peak memory of the process: program %.0f MiB\n", g_closeOutPeakMiB);
+        std::printf("close-out peak memory of the process: program %.0f MiB\n"
+                    "close-out resident memory of the process: before %.0f MiB, after %.0f MiB\n",
+                    g_closeOutPeakMiB, g_closeOutResidentBeforeMiB, g_closeOutResidentAfterMiB);
     if (!g_closeOutRefusedMs.empty())
         std::printf("close-out: longest read refused at another workstation %lld ms\n",
                     static_cast<long long>(median(g_closeOutRefusedMs)));

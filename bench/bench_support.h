@@ -176,6 +176,17 @@ inline void resetPeakMemory()
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
+// The resident memory of the process now (VmRSS), in MiB: after a long
+// write, what it kept.
+inline double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return double(std::atoll(line.c_str() + 6)) / 1024.0;
+    return 0;
+}
 
 // "what: program X ms, raw Y ms, ratio R (CPU: X ms / Y ms, R): within goal G"
 // (or "OVER GOAL G"); the goal is judged on the wall times. Prints nothing

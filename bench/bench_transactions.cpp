@@ -27,6 +27,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <QCoreApplication>
@@ -354,7 +355,8 @@ qint64 median(std::vector<qint64> values)
 // workstation opens it, while another workstation reads every 50 ms from
 // the start of the write to its end; the longest refusal goes to `refused`.
 template <typename Prepare, typename Write>
-void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepare prepare, Write write)
+void runWithReader(benchmark::State &state, const char *what, std::vector<qint64> &refused, Prepare prepare,
+                   Write write)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -364,6 +366,8 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
             d.setPageCache(db::ClubPageCacheKiB);
             prepare(d);
             bench::ReadProbe other(clubPath());
+            const double residentBefore = bench::residentMiB();
+            bench::resetPeakMemory();
             state.ResumeTiming();
             const db::Database::PageWrites before = d.pageWrites();
             if (!write(d))
@@ -371,9 +375,13 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
             state.PauseTiming();
             refused.push_back(other.stop());
             const db::Database::PageWrites after = d.pageWrites();
-            std::printf("pages written %lld, spilled before the commit %lld\n",
-                        static_cast<long long>(after.written - before.written),
-                        static_cast<long long>(after.spilled - before.spilled));
+            // The resident memory after is taken once the write is over, as
+            // the user goes on working.
+            std::printf("%s: pages written %lld, spilled before the commit %lld; peak memory of the process %.0f MiB, "
+                        "resident before %.0f MiB, after %.0f MiB\n",
+                        what, static_cast<long long>(after.written - before.written),
+                        static_cast<long long>(after.spilled - before.spilled), bench::peakMemoryMiB(), residentBefore,
+                        bench::residentMiB());
         }
         openConnection();
         state.ResumeTiming();
@@ -383,7 +391,7 @@ void runWithReader(benchmark::State &state, std::vector<qint64> &refused, Prepar
 void BM_SpeedAdd_ReadRefused(benchmark::State &state)
 {
     runWithReader(
-        state, g_speedAddRefusedMs, [](db::Database &d) { resetRound(d); },
+        state, "Speed Add posting", g_speedAddRefusedMs, [](db::Database &d) { resetRound(d); },
         [](db::Database &d) { return PostSpeedAdd(d, EveryAccount, 0, entryFee()) == g_accounts; });
 }
 
@@ -391,7 +399,7 @@ void BM_GlobalDelete_ReadRefused(benchmark::State &state)
 {
     QSet<qint32> ticked;
     runWithReader(
-        state, g_deleteRefusedMs,
+        state, "global deletion + balances", g_deleteRefusedMs,
         [&](db::Database &d) {
             postRound(d);
             ticked.clear();
@@ -399,6 +407,40 @@ void BM_GlobalDelete_ReadRefused(benchmark::State &state)
                 ticked.insert(r.invtranPtr);
         },
         [&](db::Database &d) { return DeleteTickedTransactions(d, postedDay(), ticked).deleted == g_accounts; });
+}
+
+// The heap held by Global Delete's list of every open line (the window's
+// list after a date range that takes in every posting), measured as the
+// allocator's blocks in use (its mapped ones too) with the list held
+// against without it, the page cache already warm from a first listing;
+// beside the same rows each held with texts of their own, as a list of
+// rows keeps them. Printed with ZT_BENCH_DELETE_LIST set.
+void printDeleteListMemory()
+{
+    const TranDeleteFilter every{QDate(1900, 1, 1), QDate(2099, 12, 31), 0, 0};
+    (void)ListTransactionsToDelete(club(), every, TranDeleteSort::AcctName);
+    const auto inUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    };
+    const double before = inUse();
+    const TranDeleteList list = ListTransactionsToDelete(club(), every, TranDeleteSort::AcctName);
+    const double flat = inUse() - before;
+    QList<TranDeleteRow> rows;
+    rows.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        TranDeleteRow r = list.at(i);
+        // Texts of their own, as each read from its row.
+        r.acctName = QString(r.acctName.constData(), r.acctName.size());
+        r.code = QString(r.code.constData(), r.code.size());
+        r.description = QString(r.description.constData(), r.description.size());
+        rows << r;
+    }
+    const double separate = inUse() - before - flat;
+    std::printf("global delete list of every open line: %lld rows, %.1f MiB held flat (%.0f bytes a row); "
+                "as rows with texts of their own %.1f MiB\n",
+                static_cast<long long>(list.size()), flat,
+                flat * 1024 * 1024 / double(std::max<qsizetype>(1, list.size())), separate);
 }
 
 BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -428,6 +470,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_transactions: %s\n", e.what());
         return 1;
     }
+    if (qEnvironmentVariableIsSet("ZT_BENCH_DELETE_LIST"))
+        printDeleteListMemory();
     zt::bench::RatioReporter reporter;
     zt::bench::runRounds(reporter);
     std::printf("\n%d accounts\n", g_accounts);

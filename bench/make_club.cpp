@@ -1,6 +1,11 @@
 // make_club: writes a large club database for timing heavy operations,
 // through the program's own new-database routine and table definitions.
-//   make_club [--accounts N] [--athletes N] [--postings N] [--history P] [--seed S] OUTPUT.zdb
+//   make_club [--accounts N] [--athletes N] [--postings N] [--history P] [--seed S]
+//             [--layout account|posting] OUTPUT.zdb
+// --layout posting writes the same club with its open lines and history in
+// posting order, as years of monthly billing leave them. The line "sums:"
+// is the same for both layouts of one size and seed, and the club is
+// refused when an account's balances disagree with its rows.
 #include "real_club.h"
 
 #include "platform/db/db_error.h"
@@ -32,7 +37,12 @@ int main(int argc, char **argv)
                                      QStringLiteral("40"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generator."), QStringLiteral("S"),
                                   QStringLiteral("1"));
-    parser.addOptions({accounts, athletes, postings, history, seed});
+    const QCommandLineOption layout(
+        QStringLiteral("layout"),
+        QStringLiteral("Where the postings sit: account (each account's together) or posting "
+                       "(in posting order)."),
+        QStringLiteral("L"), QStringLiteral("account"));
+    parser.addOptions({accounts, athletes, postings, history, seed, layout});
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The club database file to write (.zdb, must not exist)."));
     parser.process(app);
@@ -46,6 +56,13 @@ int main(int argc, char **argv)
     size.postings = parser.value(postings).toInt(&ok[2]);
     size.historyPercent = parser.value(history).toInt(&ok[3]);
     const quint32 s = parser.value(seed).toUInt(&ok[4]);
+    const QString layoutName = parser.value(layout);
+    if (layoutName == QStringLiteral("posting")) {
+        size.layout = zt::bench::ClubLayout::Posting;
+    } else if (layoutName != QStringLiteral("account")) {
+        std::fprintf(stderr, "make_club: --layout is account or posting\n");
+        return 2;
+    }
     if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || size.accounts < 1 || size.athletes < 0 || size.postings < 0
         || size.historyPercent < 0 || size.historyPercent > 100) {
         std::fprintf(stderr,
@@ -64,6 +81,19 @@ int main(int argc, char **argv)
                     static_cast<long long>(n.transactions), static_cast<long long>(n.history),
                     static_cast<long long>(n.splits), static_cast<long long>(n.total()), qPrintable(path),
                     double(timer.elapsed()) / 1000.0);
+        zt::db::Database club(path, zt::db::OpenMode::Exclusive);
+        const zt::bench::RealClubSums sums = zt::bench::realClubSums(club);
+        std::printf("sums: %lld accounts, %lld athletes, %lld open lines net %lld, %lld history lines net %lld, "
+                    "%lld splits total %lld\n",
+                    static_cast<long long>(sums.accounts), static_cast<long long>(sums.athletes),
+                    static_cast<long long>(sums.openLines), static_cast<long long>(sums.openNet),
+                    static_cast<long long>(sums.historyLines), static_cast<long long>(sums.historyNet),
+                    static_cast<long long>(sums.splits), static_cast<long long>(sums.splitTotal));
+        if (sums.accountsOff != 0) {
+            std::fprintf(stderr, "make_club: %lld accounts' balances disagree with their rows\n",
+                         static_cast<long long>(sums.accountsOff));
+            return 1;
+        }
     } catch (const zt::DbError &e) {
         std::fprintf(stderr, "make_club: error %d: %s\n", e.number(), qPrintable(e.description()));
         return 1;

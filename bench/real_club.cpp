@@ -151,17 +151,31 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
                                        "reg_id",     "group_abbr",    "subgroup_abbr", "citizen_of",  "is_inactive",
                                        "begin_date", "pay_code",      "MedCondition",  "EmerContact", "EmerPhone",
                                        "ath_email"}));
+    // In posting order the rows are staged first, made exactly as for the
+    // other layout, and copied over in that order once every account is
+    // written.
+    const bool staged = size.layout == ClubLayout::Posting;
+    if (staged)
+        club->executeScript(QStringLiteral(
+            "CREATE TEMP TABLE stage_open AS SELECT family_no, posting_date, trans_abbr, trans_description, "
+            "tax_amount, debit_amount, credit_amount, entered_date, yes_include FROM \"Transaction\" WHERE 0;"
+            "CREATE TEMP TABLE stage_history AS SELECT family_no, posting_date, trans_abbr, trans_abbrdesc, "
+            "invtran_ptr, trans_description, tax_amount, debit_amount, credit_amount, entered_date FROM History "
+            "WHERE 0;"
+            "CREATE TEMP TABLE stage_split AS SELECT invtran_ptr, split_order, invsub_ptr, split_amount "
+            "FROM InvoiceSplitTran WHERE 0;"));
     db::Statement open(*club,
-                       insertSql("Transaction",
+                       insertSql(staged ? "stage_open" : "Transaction",
                                  {"family_no", "posting_date", "trans_abbr", "trans_description", "tax_amount",
                                   "debit_amount", "credit_amount", "entered_date", "yes_include"}));
     db::Statement closed(
         *club,
-        insertSql("History",
+        insertSql(staged ? "stage_history" : "History",
                   {"family_no", "posting_date", "trans_abbr", "trans_abbrdesc", "invtran_ptr", "trans_description",
                    "tax_amount", "debit_amount", "credit_amount", "entered_date"}));
     db::Statement split(*club,
-                        insertSql("InvoiceSplitTran", {"invtran_ptr", "split_order", "invsub_ptr", "split_amount"}));
+                        insertSql(staged ? "stage_split" : "InvoiceSplitTran",
+                                  {"invtran_ptr", "split_order", "invsub_ptr", "split_amount"}));
 
     const QDate closeOut(2024, 8, 31);
     const QDate firstPosting(2022, 9, 1);
@@ -318,11 +332,64 @@ RealClubCounts makeRealClub(const QString &path, const RealClubSize &size, quint
             }
         }
     }
+    if (staged) {
+        // Closed-out lines keep the lowest keys, the open lines the keys above
+        // the postings' count, each in posting order; the splits follow
+        // their lines' new keys.
+        const QString order = QStringLiteral("posting_date, family_no, rowid");
+        club->execute(QStringLiteral("INSERT INTO History (family_no, posting_date, trans_abbr, trans_abbrdesc, "
+                                     "invtran_ptr, trans_description, tax_amount, debit_amount, credit_amount, "
+                                     "entered_date) SELECT family_no, posting_date, trans_abbr, trans_abbrdesc, "
+                                     "ROW_NUMBER() OVER (ORDER BY %1), trans_description, tax_amount, debit_amount, "
+                                     "credit_amount, entered_date FROM stage_history ORDER BY %1")
+                          .arg(order));
+        club->executeScript(QStringLiteral("CREATE TEMP TABLE stage_key (old INTEGER PRIMARY KEY, new INTEGER)"));
+        club->execute(QStringLiteral("INSERT INTO stage_key SELECT rowid, ? + ROW_NUMBER() OVER (ORDER BY %1) "
+                                     "FROM stage_open")
+                          .arg(order),
+                      {qint64(size.postings)});
+        club->execute(QStringLiteral(
+            "INSERT INTO \"Transaction\" (invtran_ptr, family_no, posting_date, trans_abbr, trans_description, "
+            "tax_amount, debit_amount, credit_amount, entered_date, yes_include) SELECT k.new, o.family_no, "
+            "o.posting_date, o.trans_abbr, o.trans_description, o.tax_amount, o.debit_amount, o.credit_amount, "
+            "o.entered_date, o.yes_include FROM stage_open o JOIN stage_key k ON k.old = o.rowid ORDER BY k.new"));
+        club->execute(QStringLiteral(
+            "INSERT INTO InvoiceSplitTran (invtran_ptr, split_order, invsub_ptr, split_amount) SELECT k.new, "
+            "s.split_order, s.invsub_ptr, s.split_amount FROM stage_split s JOIN stage_key k ON k.old = "
+            "s.invtran_ptr ORDER BY k.new, s.split_order"));
+        club->executeScript(QStringLiteral("DROP TABLE stage_open; DROP TABLE stage_history; DROP TABLE stage_split; "
+                                           "DROP TABLE stage_key"));
+    }
     // The athlete matcher's stored keys, as the program keeps them.
     club->execute(QStringLiteral("UPDATE AthleteZT SET last_name_key = ucase(trim(last_name)), "
                                  "first_name_key = ucase(trim(first_name)), reg_id_key = ucase(trim(reg_id))"));
     tx.commit();
     return counts;
+}
+
+RealClubSums realClubSums(db::Database &club)
+{
+    const auto one = [&club](const char *sql) { return club.scalar(QString::fromLatin1(sql)).toLongLong(); };
+    RealClubSums s;
+    s.accounts = one("SELECT COUNT(*) FROM Family WHERE family_no <> 0");
+    s.athletes = one("SELECT COUNT(*) FROM AthleteZT");
+    s.openLines = one("SELECT COUNT(*) FROM \"Transaction\"");
+    s.historyLines = one("SELECT COUNT(*) FROM History");
+    s.splits = one("SELECT COUNT(*) FROM InvoiceSplitTran");
+    s.openNet = one("SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM \"Transaction\"");
+    s.historyNet = one("SELECT COALESCE(SUM(debit_amount - credit_amount), 0) FROM History");
+    s.splitTotal = one("SELECT COALESCE(SUM(split_amount), 0) FROM InvoiceSplitTran");
+    s.accountsOff =
+        one("SELECT COUNT(*) FROM Family f "
+            "LEFT JOIN (SELECT family_no, SUM(debit_amount - credit_amount) AS net FROM \"Transaction\" "
+            "GROUP BY family_no) o ON o.family_no = f.family_no "
+            "LEFT JOIN (SELECT family_no, SUM(debit_amount - credit_amount) AS net FROM History "
+            "GROUP BY family_no) h ON h.family_no = f.family_no "
+            "WHERE f.family_no <> 0 AND "
+            "(prevbal_1 + prevbal_2 + prevbal_3 + prevbal_4 + prevbal_5 IS NOT COALESCE(h.net, 0) OR "
+            "curbal_1 + curbal_2 + curbal_3 + curbal_4 + curbal_5 - prevbal_1 - prevbal_2 - prevbal_3 - prevbal_4 "
+            "- prevbal_5 IS NOT COALESCE(o.net, 0))");
+    return s;
 }
 
 } // namespace zt::bench

@@ -190,12 +190,14 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
     CloseOutRun run(club, skipAtOrBelowThreshold, threshold, day);
     batchAccounts = std::max<qsizetype>(1, batchAccounts);
-    // An account ticked twice is closed out at its first place.
-    QList<qint32> accounts;
-    QHash<qint32, bool> seen;
-    for (const qint32 familyNo : ticked)
-        if (!std::exchange(seen[familyNo], true))
-            accounts << familyNo;
+    // The accounts go in the order their rows sit (by family_no), whatever
+    // order they were ticked or listed in: the open lines and history of
+    // accounts next to each other share pages, so a batch of neighbours
+    // rewrites the fewest pages, where a batch taken by name spreads over the
+    // whole file. An account ticked twice is closed out once.
+    QList<qint32> accounts = ticked;
+    std::sort(accounts.begin(), accounts.end());
+    accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
 
     CloseOutResult result;
     // Set when an error stopped the run and the user gave it up: the

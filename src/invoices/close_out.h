@@ -44,7 +44,8 @@ constexpr int kCloseOutCacheKiB = db::LongWritePageCacheKiB;
 // The most accounts one batch holds, beside the pages: no cap of its own.
 constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max();
 
-// Closes out `ticked` (family_no, in the order given) on `day`. A batch is
+// Closes out `ticked` (family_no; taken in the order of family_no, whatever
+// the order given, each account once) on `day`. A batch is
 // sized by the pages the batch before it wrote to the file, for each open
 // line and account, aimed at half the run's page cache (`runCacheKiB`, or the
 // connection's when larger, set for the run and put back after); the first

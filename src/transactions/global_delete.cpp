@@ -6,6 +6,8 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
+#include <vector>
+
 namespace zt {
 
 namespace {
@@ -58,7 +60,40 @@ QDate DefaultDeleteDate(db::Database &dataDb)
     return date;
 }
 
-QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
+quint32 TranDeleteList::textId(const QString &text)
+{
+    const auto found = m_textIds.constFind(text);
+    if (found != m_textIds.constEnd())
+        return found.value();
+    const quint32 id = quint32(m_texts.size());
+    m_texts << text;
+    m_textIds.insert(text, id);
+    return id;
+}
+
+void TranDeleteList::append(const TranDeleteRow &row)
+{
+    m_rows.push_back({row.invtranPtr, row.familyNo, row.acctNo, textId(row.acctName), textId(row.code),
+                      textId(row.description), row.postingDate.toJulianDay(), row.charge.raw(), row.credit.raw()});
+}
+
+TranDeleteRow TranDeleteList::at(qsizetype i) const
+{
+    const Row &r = m_rows[size_t(i)];
+    TranDeleteRow row;
+    row.invtranPtr = r.invtranPtr;
+    row.familyNo = r.familyNo;
+    row.acctNo = r.acctNo;
+    row.acctName = m_texts.at(r.acctName);
+    row.code = m_texts.at(r.code);
+    row.description = m_texts.at(r.description);
+    row.postingDate = QDate::fromJulianDay(r.postingDay);
+    row.charge = Money::fromRaw(r.charge);
+    row.credit = Money::fromRaw(r.credit);
+    return row;
+}
+
+TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
 {
     QVariantList params;
     const QString where = filterWhere(filter, params);
@@ -69,7 +104,7 @@ QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDe
                                    "INNER JOIN Family f ON t.family_no = f.family_no")
                         + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr"));
     q.bindAll(params);
-    QList<TranDeleteRow> rows;
+    TranDeleteList rows;
     while (q.next()) {
         TranDeleteRow r;
         r.invtranPtr = qint32(q.int64(0));
@@ -81,7 +116,7 @@ QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDe
         r.description = q.text(7);
         r.charge = q.money(8);
         r.credit = q.money(9);
-        rows << r;
+        rows.append(r);
     }
     return rows;
 }
@@ -96,14 +131,34 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
     // so that other workstations read until then.
     const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
     db::Transaction tx(dataDb);
-    // The ticked keys that the filter still lists, with their accounts in list order.
-    const QList<TranDeleteRow> listed = ListTransactionsToDelete(dataDb, filter, TranDeleteSort::AcctName);
+    // The ticked keys that the filter still lists, with their accounts, in
+    // the list's order by name: only the two keys of each row are read (the
+    // texts of the list are the window's), and only those ticked are kept.
+    struct Listed
+    {
+        qint32 invtranPtr;
+        qint32 familyNo;
+    };
+    std::vector<Listed> listed;
+    {
+        QVariantList params;
+        const QString where = filterWhere(filter, params);
+        db::Statement q(dataDb,
+                        QStringLiteral("SELECT t.invtran_ptr, t.family_no FROM \"Transaction\" t "
+                                       "INNER JOIN Family f ON t.family_no = f.family_no")
+                            + where + QStringLiteral(" ORDER BY ") + orderBy(TranDeleteSort::AcctName)
+                            + QStringLiteral(", t.invtran_ptr"));
+        q.bindAll(params);
+        while (q.next()) {
+            const qint32 key = qint32(q.int64(0));
+            if (ticked.contains(key))
+                listed.push_back({key, qint32(q.int64(1))});
+        }
+    }
     db::Statement splits(dataDb, QStringLiteral("DELETE FROM InvoiceSplitTran WHERE invtran_ptr = ?"));
     db::Statement rows(dataDb, QStringLiteral("DELETE FROM \"Transaction\" WHERE invtran_ptr = ?"));
     QSet<qint32> touched; // the accounts already in outcome.accounts
-    for (const TranDeleteRow &r : listed) {
-        if (!ticked.contains(r.invtranPtr))
-            continue;
+    for (const Listed &r : listed) {
         splits.bind(1, r.invtranPtr);
         splits.execute();
         rows.bind(1, r.invtranPtr);

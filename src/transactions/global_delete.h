@@ -6,9 +6,13 @@
 #include "platform/db/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace zt::db {
 class Database;
@@ -48,6 +52,59 @@ struct TranDeleteRow
     Money credit;
 };
 
+// The rows of the list, held flat: a few numbers a row, and each text (an
+// account's name, a code, a description) kept once however many rows show
+// it, so that a list of a million rows takes tens of megabytes rather than
+// a string allocation per cell. A row is made whole only when asked for.
+class TranDeleteList
+{
+public:
+    void append(const TranDeleteRow &row);
+    qsizetype size() const { return qsizetype(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    TranDeleteRow at(qsizetype i) const;
+    TranDeleteRow first() const { return at(0); }
+    qint32 key(qsizetype i) const { return m_rows[size_t(i)].invtranPtr; }
+
+    // Walks the rows, each made whole as it is reached.
+    class Iterator
+    {
+    public:
+        Iterator(const TranDeleteList *list, qsizetype i) : m_list(list), m_i(i) { }
+        TranDeleteRow operator*() const { return m_list->at(m_i); }
+        Iterator &operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return m_i != other.m_i; }
+
+    private:
+        const TranDeleteList *m_list;
+        qsizetype m_i;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+private:
+    struct Row
+    {
+        qint32 invtranPtr;
+        qint32 familyNo;
+        qint32 acctNo;
+        quint32 acctName; // the texts' places in m_texts
+        quint32 code;
+        quint32 description;
+        qint64 postingDay; // Julian day; QDate's for an invalid date
+        qint64 charge;     // Money's raw units
+        qint64 credit;
+    };
+    quint32 textId(const QString &text);
+    std::vector<Row> m_rows;
+    QStringList m_texts;
+    QHash<QString, quint32> m_textIds;
+};
+
 // The date both boxes start with: the posting date of the transaction
 // entered last, or today when there is none or its year lies outside 1980
 // to 2049. Throws DbError.
@@ -55,8 +112,7 @@ QDate DefaultDeleteDate(db::Database &dataDb);
 
 // The transactions the filter passes whose account exists, in the sort
 // order. A To date before the From date lists nothing. Throws DbError.
-QList<TranDeleteRow> ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter,
-                                              TranDeleteSort sort);
+TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort);
 
 struct TranDeleteOutcome
 {

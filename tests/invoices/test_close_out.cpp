@@ -7,12 +7,16 @@
 #include "platform/db/transaction.h"
 #include "support/other_workstation.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <optional>
+#include <random>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <thread>
@@ -60,7 +64,44 @@ protected:
         tx.commit();
         return ids;
     }
+
+    // The same, written as monthly billing runs post them: month after month
+    // a line for every account, so that each account's lines lie on pages
+    // all over the table of open lines. Each account's primary last name
+    // sorts opposite to its key.
+    QList<qint32> addAccountsInPostingOrder(int accounts, int linesEach)
+    {
+        QList<qint32> ids;
+        db::Transaction tx(*club);
+        db::Statement fam(*club,
+                          "INSERT INTO Family (acct_no, primary_lastname, curbal_1, prevbal_1) VALUES (?, ?, ?, 0)");
+        for (int i = 1; i <= accounts; ++i) {
+            fam.bindAll({i, QStringLiteral("Name%1").arg(accounts - i, 6, 10, QChar('0')), qint64(i) * 10000});
+            fam.execute();
+            ids << qint32(club->lastInsertRowId());
+        }
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
+                           "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
+        for (int k = 0; k < linesEach; ++k)
+            for (const qint32 id : ids) {
+                line.bindAll({id, QDate(2024, 1 + k, 1), qint64(id) * 2500, QDate(2024, 1 + k, 1)});
+                line.execute();
+            }
+        tx.commit();
+        return ids;
+    }
 };
+
+// A copy of the club file beside it, to run the same close-out again on the
+// same pages.
+QString CopyOf(const QString &path, const QString &name)
+{
+    const QString copy = QFileInfo(path).dir().filePath(name);
+    QFile::remove(copy);
+    EXPECT_TRUE(QFile::copy(path, copy));
+    return copy;
+}
 
 // The accounts of `ids` closed out whole through `d`: no open line, their
 // lines in History, balances carried and the day stamped.
@@ -113,9 +154,10 @@ TEST_F(CloseOutTest, MovesLinesCarriesBalancesAndStamps)
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {idle}).isNull());
 }
 
-// History receives the accounts in the order they were ticked, each account
-// once however often it was ticked.
-TEST_F(CloseOutTest, HistoryFollowsTheTickedOrderOnce)
+// History receives the accounts in the order their rows sit (by account
+// key), whatever order they were ticked in, each account once however often
+// it was ticked.
+TEST_F(CloseOutTest, HistoryFollowsTheAccountsOrderOnceWhateverTheTickedOrder)
 {
     const qint32 a = addAccount({{"curbal_1", 1.0}});
     const qint32 b = addAccount({{"curbal_1", 2.0}});
@@ -128,7 +170,7 @@ TEST_F(CloseOutTest, HistoryFollowsTheTickedOrderOnce)
     QStringList order;
     for (const QVariantList &row : club->select("SELECT trans_description FROM History ORDER BY tran_ptr").rows)
         order << row.value(0).toString();
-    EXPECT_EQ(order, (QStringList{"b1", "b2", "a1"}));
+    EXPECT_EQ(order, (QStringList{"a1", "b1", "b2"}));
 }
 
 TEST_F(CloseOutTest, ThresholdLeavesSmallBalancesOpen)
@@ -268,25 +310,7 @@ TEST_F(CloseOutTest, BatchesSizedByTheirPagesNeverSpillOnAClubKeyedInPostingOrde
 {
     const int accounts = 1500;
     const int linesEach = 6;
-    QList<qint32> ids;
-    {
-        db::Transaction tx(*club);
-        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, prevbal_1) VALUES (?, ?, 0)");
-        for (int i = 1; i <= accounts; ++i) {
-            fam.bindAll({i, qint64(i) * 10000});
-            fam.execute();
-            ids << qint32(club->lastInsertRowId());
-        }
-        db::Statement line(*club,
-                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
-                           "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
-        for (int k = 0; k < linesEach; ++k)
-            for (const qint32 id : ids) {
-                line.bindAll({id, QDate(2024, 1 + k, 1), qint64(id) * 2500, QDate(2024, 1 + k, 1)});
-                line.execute();
-            }
-        tx.commit();
-    }
+    const QList<qint32> ids = addAccountsInPostingOrder(accounts, linesEach);
     const QString path = club->path();
     gDataDB.reset();
     club = nullptr;
@@ -317,6 +341,56 @@ TEST_F(CloseOutTest, BatchesSizedByTheirPagesNeverSpillOnAClubKeyedInPostingOrde
     EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), accounts * linesEach);
     // The run's cache is given back.
     EXPECT_EQ(d.pageCacheKiB(), smallCacheKiB / 4);
+}
+
+// The accounts ticked as the Invoices window lists them (by name, here the
+// opposite of their keys) or in no order at all are closed out as if ticked
+// in the order of their keys: the same batches and the same pages written,
+// where batches of accounts scattered over the file would each rewrite
+// pages all over it.
+TEST_F(CloseOutTest, AccountsTickedInAnyOrderCloseOutAsInTheOrderOfTheirRows)
+{
+    const int accounts = 600;
+    const QList<qint32> ids = addAccountsInPostingOrder(accounts, 4);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    QList<qint32> byName = ids;
+    std::reverse(byName.begin(), byName.end());
+    QList<qint32> shuffled = ids;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    struct Run
+    {
+        const char *name;
+        QList<qint32> ticked;
+    };
+    const QList<Run> runs = {{"by key", ids}, {"by name", byName}, {"shuffled", shuffled}};
+    QList<qint64> pages;
+    QList<int> batches;
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.name);
+        db::Database d(CopyOf(path, QStringLiteral("%1.zdb").arg(pages.size())), db::OpenMode::Shared);
+        d.setPageCache(64);
+        int steps = 0;
+        const Progress counting([&](const Progress::State &) { return ++steps > 0; });
+        const qint64 before = d.pageWrites().written;
+        const CloseOutResult r =
+            CloseOutAccounts(d, run.ticked, false, Money(), QDate(2024, 9, 30), counting, kCloseOutBatchAccounts, 1024);
+        pages << d.pageWrites().written - before;
+        batches << steps;
+        EXPECT_EQ(r.accountsClosed, accounts);
+        EXPECT_EQ(ClosedOut(d, ids), accounts);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM (SELECT family_no, tran_ptr, LAG(family_no) OVER (ORDER BY tran_ptr) "
+                           "AS before FROM History) WHERE family_no < before")
+                      .toLongLong(),
+                  0)
+            << "History in the order of the accounts' keys";
+    }
+    EXPECT_GT(batches.at(0), 2);
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        EXPECT_EQ(batches.at(i), batches.at(0)) << runs.at(i).name;
+        EXPECT_LE(pages.at(i), pages.at(0) * 11 / 10) << runs.at(i).name;
+    }
 }
 
 // An account that fails in a later batch: the batches before it land, and

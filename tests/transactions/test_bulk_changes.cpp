@@ -54,6 +54,13 @@ TEST_F(GlobalDelete, ListFollowsDatesCategoryAndKindAndSkipsRowsWithoutAccount)
     const TranDeleteRow row = ListTransactionsToDelete(*club, march, TranDeleteSort::AcctName).first();
     EXPECT_EQ(row.acctName, "Adams, Ann");
     EXPECT_EQ(row.acctNo, 1);
+    EXPECT_EQ(row.familyNo, a);
+    EXPECT_EQ(row.invtranPtr, a1);
+    EXPECT_EQ(row.code, "D");
+    EXPECT_EQ(row.postingDate, QDate(2024, 3, 1));
+    EXPECT_EQ(row.description, "Fee");
+    EXPECT_EQ(row.charge, Money::fromCents(5000));
+    EXPECT_EQ(row.credit, Money());
 }
 
 TEST_F(GlobalDelete, DeletesOnlyTickedListedRowsWithSplitsAndRecomputesTheirAccounts)

@@ -698,7 +698,7 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     d.cmdDelete_Click();
     EXPECT_EQ(boxTexts(), QStringList{"Nothing to delete."});
 
-    const int row = d.model()->rows()[0].invtranPtr == gone ? 0 : 1;
+    const int row = d.model()->rows().key(0) == gone ? 0 : 1;
     // Arriving in the Select column ticks; arriving again unticks; and again ticks.
     auto *grid = child<QTableView>(d, "TDBGridTran");
     for (int arrival = 0; arrival < 3; ++arrival) {
@@ -907,7 +907,7 @@ TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
     ASSERT_EQ(d.model()->rowCount(), 3);
     const auto rowOf = [&](qint32 ptr) {
         for (int r = 0; r < d.model()->rowCount(); ++r)
-            if (d.model()->rows()[r].invtranPtr == ptr)
+            if (d.model()->rows().key(r) == ptr)
                 return r;
         return -1;
     };
@@ -916,7 +916,7 @@ TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
         QSet<qint32> ticks;
         for (int r = 0; r < d.model()->rowCount(); ++r)
             if (d.model()->index(r, 1).data(Qt::CheckStateRole).toInt() == Qt::Checked)
-                ticks.insert(d.model()->rows()[r].invtranPtr);
+                ticks.insert(d.model()->rows().key(r));
         return ticks;
     };
     for (qint32 ptr : {first, second}) {

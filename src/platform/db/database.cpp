@@ -18,6 +18,9 @@
 #include <QHash>
 #include <sqlite3.h>
 #include <sys/file.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace zt::db {
@@ -533,9 +536,19 @@ PageCacheScope::PageCacheScope(Database &db, int kibibytes, int spillKiB) : m_db
         db.setPageCache(kibibytes);
     }
     if (spillKiB > db.pageCacheKiB()) {
-        const qint64 pages = qint64(spillKiB) * 1024 / std::max(1, db.pageSize());
+        qint64 pages = std::min<qint64>(qint64(spillKiB) * 1024 / std::max(1, db.pageSize()), 0x7fffff01);
+        // SQLite also reads the argument as on/off from its low byte alone: a
+        // page count that is a multiple of 256 would turn spilling off, and
+        // the write would grow without bound. One page more reads as on.
+        if ((pages & 0xff) == 0)
+            ++pages;
         db.execute(QStringLiteral("PRAGMA cache_spill=%1").arg(pages));
         m_spillSet = true;
+        if (db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong() != pages) {
+            // Not the limit asked for: spilling once the cache is full, as by
+            // default, keeps the write's memory bounded.
+            db.execute(QStringLiteral("PRAGMA cache_spill=1"));
+        }
     }
 }
 
@@ -551,6 +564,17 @@ PageCacheScope::~PageCacheScope()
             m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
     } catch (const std::exception &) {
         // The connection keeps the larger cache; it works as before.
+    }
+    if (!m_before.isEmpty() || m_spillSet) {
+        // The cache shrunk back has let go of its pages beyond its size (and
+        // a spill limit's pages beyond the cache went at their commit); what
+        // they took of the heap goes back to the system here, which the
+        // allocator would otherwise keep for the rest of the session: the
+        // free room lies spread among blocks still in use, where trimming
+        // the heap's top alone does not reach it.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
 }
 

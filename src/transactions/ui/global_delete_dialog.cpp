@@ -27,7 +27,7 @@
 
 namespace zt {
 
-void TranDeleteModel::setRows(QList<TranDeleteRow> rows)
+void TranDeleteModel::setRows(TranDeleteList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -39,7 +39,7 @@ void TranDeleteModel::toggle(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return;
-    const qint32 key = m_rows[row].invtranPtr;
+    const qint32 key = m_rows.key(row);
     if (!ticked.remove(key))
         ticked.insert(key);
     emit dataChanged(index(row, 1), index(row, 1));
@@ -59,7 +59,7 @@ QVariant TranDeleteModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const TranDeleteRow &r = m_rows[index.row()];
+    const TranDeleteRow r = m_rows.at(index.row());
     if (role == Qt::CheckStateRole && index.column() == 1)
         return ticked.contains(r.invtranPtr) ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole) {
@@ -268,11 +268,14 @@ void frmFamGlobalTranDelete::headingClicked(int column)
 
 void frmFamGlobalTranDelete::cmdSelectAll_Click(int index)
 {
-    if (index == 0)
-        for (const TranDeleteRow &r : m_model->rows())
-            m_model->ticked.insert(r.invtranPtr);
-    else
+    if (index == 0) {
+        const TranDeleteList &rows = m_model->rows();
+        m_model->ticked.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            m_model->ticked.insert(rows.key(i));
+    } else {
         m_model->ticked.clear();
+    }
     if (m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0, 1), m_model->index(m_model->rowCount() - 1, 1));
 }

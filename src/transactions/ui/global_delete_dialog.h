@@ -24,8 +24,8 @@ class TranDeleteModel : public QAbstractTableModel
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setRows(QList<TranDeleteRow> rows);
-    const QList<TranDeleteRow> &rows() const { return m_rows; }
+    void setRows(TranDeleteList rows);
+    const TranDeleteList &rows() const { return m_rows; }
     QSet<qint32> ticked;
 
     void toggle(int row);
@@ -35,7 +35,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<TranDeleteRow> m_rows;
+    TranDeleteList m_rows;
 };
 
 class frmFamGlobalTranDelete : public QDialog

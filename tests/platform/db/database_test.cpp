@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -681,6 +682,61 @@ TEST(DatabaseTransactions, APageCacheScopeKeepsALargeWriteFromSpilling)
         EXPECT_EQ(db.pageCacheKiB(), 64); // a larger cache stays
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Family").toInt(), 9000);
+}
+
+// The spill limit of a long write's scope reads back as the page count
+// asked for at every page size: SQLite reads a count that is a multiple of
+// 256 (the long writes' at 1, 4 and 64 KiB pages) as "off", which would let
+// the write grow without bound. After the scope a full cache spills again.
+TEST(DatabaseTransactions, ALongWritesSpillLimitReadsBackAsAskedAtEveryPageSize)
+{
+    for (const int pageSize : {1024, 4096, 65536}) {
+        SCOPED_TRACE(pageSize);
+        zt::test::TempDir dir;
+        Database db = Database::create(dir.file(QStringLiteral("Paged.zdb")));
+        db.executeScript(QStringLiteral("PRAGMA page_size=%1; VACUUM; CREATE TABLE t(x)").arg(pageSize));
+        ASSERT_EQ(db.pageSize(), pageSize);
+        db.setPageCache(ClubPageCacheKiB);
+        {
+            const PageCacheScope scope(db, LongWritePageCacheKiB, LongWriteSpillKiB);
+            const qint64 asked = qint64(LongWriteSpillKiB) * 1024 / pageSize;
+            const qint64 limit = db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong();
+            EXPECT_GE(limit, asked);
+            EXPECT_LE(limit, asked + 1);
+        }
+        EXPECT_GT(db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong(), 0);
+        EXPECT_EQ(db.pageCacheKiB(), ClubPageCacheKiB);
+    }
+}
+
+// One transaction that changes more than its scope's spill limit spills
+// pages to the file and keeps its cache near the limit, rather than holding
+// every changed page (the limit here, 1 MiB of 4 KiB pages, is a page count
+// SQLite would read as "off" if it were passed as it is).
+TEST(DatabaseTransactions, AWriteLargerThanItsSpillLimitSpillsRatherThanGrows)
+{
+    zt::test::TempDir dir;
+    Database db(makeDb(dir), OpenMode::Shared);
+    ASSERT_EQ(db.pageSize(), 4096);
+    db.setPageCache(64);
+    const PageCacheScope scope(db, 256, 1024);
+    const Database::PageWrites before = db.pageWrites();
+    int mostCached = 0;
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 8000; ++i) {
+            db.execute("INSERT INTO Family(last_name, comment_1) VALUES (?, ?)",
+                       {QStringLiteral("%1").arg(i, 20, 10, QChar('0')), QString(400, QChar('c'))});
+            int used = 0;
+            int highest = 0;
+            ASSERT_EQ(sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0), SQLITE_OK);
+            mostCached = std::max(mostCached, used);
+        }
+        tx.commit();
+    }
+    EXPECT_GT(db.pageWrites().spilled - before.spilled, 0);
+    EXPECT_LT(mostCached, 3 * 1024 * 1024 / 2) << "about 3.5 MiB changed";
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Family").toInt(), 8000);
 }
 
 // A transaction larger than its page cache while another connection reads:
