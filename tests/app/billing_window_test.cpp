@@ -391,7 +391,8 @@ TEST_F(BillingWindow, EveryWindowAndMessageOfARunIsOnTopAndTakesItsClick)
         .dialog(QStringLiteral("frmQuickBillChargeList"),
                 [](QWidget &d) { RealDialogs::click(d, QStringLiteral("cmdPost_0")); })
         .message(QStringLiteral("3 transactions posted."), QStringLiteral("OK"))
-        .message(QStringLiteral("frmZudurArorera.CreateStdBilling"), QStringLiteral("Abort"));
+        .message(QStringLiteral("frmZudurArorera.CreateStdBilling"), QStringLiteral("Abort"))
+        .message(QStringLiteral("The billing run was not made: nothing was posted."), QStringLiteral("OK"));
     RealDialogs::runFromEventLoop([&] { trigger("mnuQuickBill"); });
     EXPECT_EQ(dialogs.pending(), 0) << dialogs.answered().join(", ").toStdString();
     EXPECT_EQ(postings().size(), 3);
@@ -491,6 +492,7 @@ TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
         // The special fee schedule cannot be read: the run fails while it builds its lines.
         gDataDB->execute("ALTER TABLE SpecialPayCodes RENAME TO SpecialPayCodesGone");
         prompts.press(ui::Button::Abort);
+        prompts.press(ui::Button::Ok);
         click(w, QStringLiteral("cmdPrint_0"));
         openAfterAbandon = w.isVisible();
         if (openAfterAbandon)
@@ -498,8 +500,10 @@ TEST_F(BillingWindow, AbandonInAnErrorOfTheRunClosesTheWindow)
     });
     trigger("mnuQuickBill");
     EXPECT_FALSE(openAfterAbandon);
-    ASSERT_FALSE(prompts.shown().isEmpty());
-    EXPECT_EQ(prompts.shown().last().title, QStringLiteral("Program Error"));
+    // The run's error box, then what became of the run: nothing was posted.
+    ASSERT_GE(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).title, QStringLiteral("Program Error"));
+    EXPECT_EQ(prompts.shown().last().text, QStringLiteral("The billing run was not made: nothing was posted."));
     EXPECT_TRUE(postings().isEmpty());
     gDataDB->execute("ALTER TABLE SpecialPayCodesGone RENAME TO SpecialPayCodes");
 }

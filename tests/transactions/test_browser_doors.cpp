@@ -501,7 +501,7 @@ TEST_F(BrowserDoors, APaymentSavedWhileAnotherWorkstationReadsLandsWithItsBalanc
         if (c.acrossSave) {
             ASSERT_EQ(answers.busyBoxes, 1) << answers.said.join("\n---\n").toStdString();
             EXPECT_TRUE(answers.said.first().contains("frmFamAddEditTran.SaveTrans"));
-            EXPECT_TRUE(answers.said.first().contains("Nothing was saved."));
+            EXPECT_TRUE(answers.said.first().contains("The transaction was not saved."));
         } else {
             EXPECT_EQ(answers.said, QStringList{});
         }
