@@ -4,34 +4,22 @@
 #include "platform/db/database.h"
 #include "platform/db/no_lock_wait.h"
 
-#include <mutex>
-#include <unordered_set>
-
 namespace zt::db {
 
 namespace {
 
 std::atomic<int> g_uncollected{0};
 
-// The connections lent to a worker now, for isLentToWorker().
-std::mutex g_lentMutex;
-std::unordered_multiset<const Database *> g_lent;
-
-void noteLent(const Database *db, bool lent)
-{
-    const std::lock_guard lock(g_lentMutex);
-    if (lent)
-        g_lent.insert(db);
-    else if (const auto it = g_lent.find(db); it != g_lent.end())
-        g_lent.erase(it);
-}
-
 } // namespace
+
+bool BackgroundWork::lends(const Database &db)
+{
+    return db.gate()->lent();
+}
 
 bool isLentToWorker(const Database &db)
 {
-    const std::lock_guard lock(g_lentMutex);
-    return g_lent.count(&db) > 0;
+    return BackgroundWork::lends(db);
 }
 
 int BackgroundWork::uncollected()
@@ -47,10 +35,8 @@ BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::fu
     std::shared_ptr<detail::ConnectionGate> gate = db.gate();
     m_gate = gate;
     gate->lend();
-    const Database *lent = &db;
-    noteLent(lent, true);
     try {
-        m_thread = std::thread([this, gate, lent, work, finished] {
+        m_thread = std::thread([this, gate, work, finished] {
             try {
                 work();
             } catch (...) {
@@ -59,14 +45,12 @@ BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::fu
             // Finished before the connection is given back: an owner that
             // passes the gate finds the work finished.
             m_finished.store(true, std::memory_order_release);
-            noteLent(lent, false);
             gate->giveBack();
             if (finished)
                 finished();
         });
     } catch (...) {
         // No thread to be had: the work is done here and now.
-        noteLent(lent, false);
         gate->giveBack();
         try {
             work();

@@ -48,6 +48,8 @@ public:
     // they read and let them go): a window driven by a script waits until
     // none is left, as a user waits for its lists to show.
     static int uncollected();
+    // Whether `db` is lent to a worker now (see isLentToWorker).
+    static bool lends(const Database &db);
 
 private:
     std::shared_ptr<detail::ConnectionGate> m_gate;

@@ -53,6 +53,9 @@ public:
         m_returned.notify_all();
     }
 
+    // Whether the connection is lent to a worker now.
+    bool lent() const { return m_lent.load(std::memory_order_acquire); }
+
     // Before each use of the connection.
     void pass() const
     {
