@@ -21,6 +21,13 @@ namespace {
 class HelpTest : public MainWindowState
 {
 protected:
+    void SetUp() override
+    {
+        MainWindowState::SetUp();
+        // The program puts F1 in place as it makes its main window; some of
+        // these tests open their windows without one.
+        installHelpKey();
+    }
     void TearDown() override
     {
         delete currentHelpWindow();
