@@ -12,6 +12,7 @@
 //   9 the name that follows " for " in the description (the whole
 //   description on a maximum-charge adjustment line).
 #include "platform/array/grid_array.h"
+#include "platform/db/freed_heap.h"
 #include "platform/db/money.h"
 #include "platform/progress/progress.h"
 
@@ -130,8 +131,9 @@ std::optional<Refusal> CheckRun(db::Database &dataDb, const RunInputs &in);
 
 struct BuiltRun
 {
-    GridArray lines; // rows 1..N, sorted on the sort key; no rows when nothing to charge
-    QString header;  // "Transaction Description :  ..."
+    db::FreedHeapReturned heapBack; // first, so that it acts once the lines are gone
+    GridArray lines;                // rows 1..N, sorted on the sort key; no rows when nothing to charge
+    QString header;                 // "Transaction Description :  ..."
     bool cancelled = false;
     qint64 lineCount() const { return lines.hasRows() ? lines.rowUpper() : 0; }
 };

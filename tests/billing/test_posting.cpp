@@ -5,6 +5,9 @@
 #include "platform/db/db_error.h"
 
 #include <limits>
+#include <memory>
+#include <QFile>
+#include <unistd.h>
 
 using namespace zt;
 using namespace zt::billing;
@@ -231,3 +234,38 @@ TEST_F(Posting, CancelWhileBuildingLeavesNoLinesAndNothingPosted)
     EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), QStringLiteral("0"));
     EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE IsSelected_1 <> 0"), QStringLiteral("200"));
 }
+
+#ifdef __GLIBC__
+namespace {
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+} // namespace
+
+// A run's lines are many small blocks of the heap; once the run is let go
+// the program goes back to its size before the run, even with a block still
+// in use lying above the lines (as the window's own allocations after the
+// run do), where the allocator alone would keep all of them.
+TEST(BuiltRunMemory, TheLinesLetGoGoBackToTheSystem)
+{
+    const double before = residentMiB();
+    std::unique_ptr<QString> keptAbove;
+    {
+        BuiltRun run;
+        run.lines.redim(1, 200000, 1, 3);
+        for (int row = 1; row <= 200000; ++row)
+            for (int col = 1; col <= 3; ++col)
+                run.lines.setValue(row, col, QStringLiteral("Line %1, column %2 of the run").arg(row).arg(col));
+        keptAbove = std::make_unique<QString>(QStringLiteral("a block still in use"));
+        ASSERT_GT(residentMiB() - before, 30.0);
+    }
+    EXPECT_LT(residentMiB() - before, 10.0);
+}
+#endif

@@ -4,6 +4,7 @@
 #include "platform/db/beside_files.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/connection_gate.h"
+#include "platform/db/freed_heap.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
@@ -567,15 +568,18 @@ PageCacheScope::~PageCacheScope()
     }
     if (!m_before.isEmpty() || m_spillSet) {
         // The cache shrunk back has let go of its pages beyond its size (and
-        // a spill limit's pages beyond the cache went at their commit); what
-        // they took of the heap goes back to the system here, which the
-        // allocator would otherwise keep for the rest of the session: the
-        // free room lies spread among blocks still in use, where trimming
-        // the heap's top alone does not reach it.
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
+        // a spill limit's pages beyond the cache went at their commit).
+        ReturnFreedHeap();
     }
+}
+
+void ReturnFreedHeap()
+{
+#ifdef __GLIBC__
+    // Trimming the heap's top alone would not reach the free room among
+    // blocks still in use.
+    malloc_trim(0);
+#endif
 }
 
 qint64 Database::lastInsertRowId() const
