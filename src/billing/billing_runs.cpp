@@ -561,7 +561,7 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
     // One transaction (a run posted again would post twice), its changed
     // pages held in memory until the commit, so that other workstations
     // read until then.
-    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
+    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
     db::Statement insert(dataDb,
                          QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "

@@ -40,7 +40,7 @@ struct CloseOutResult
 // the file, which would keep other workstations' reads out from then on),
 // and the fewer the batches, the fewer times the date-ordered indexes, which
 // every group of accounts spreads over, are written again.
-constexpr int kCloseOutCacheKiB = db::LongWritePageCacheKiB;
+constexpr int kCloseOutCacheKiB = 256 * 1024;
 // The most accounts one batch holds, beside the pages: no cap of its own.
 constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max();
 

@@ -129,7 +129,7 @@ TranDeleteOutcome DeleteTickedTransactions(db::Database &dataDb, const TranDelet
         return outcome;
     // One transaction, its changed pages held in memory until the commit,
     // so that other workstations read until then.
-    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
+    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
     // The ticked keys that the filter still lists, with their accounts, in
     // the list's order by name: only the two keys of each row are read (the

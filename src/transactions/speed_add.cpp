@@ -223,7 +223,7 @@ SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, 
     // One transaction (posted again, the amounts would be posted twice),
     // its changed pages held in memory until the commit, so that other
     // workstations read until then.
-    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
+    const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
     QVariantList params;
     QString where = accountWhere(filter, params) + QStringLiteral(" AND COALESCE(%1, 0) <> 0").arg(column);

@@ -39,7 +39,7 @@ FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const Fe
     // One transaction (posted again, the fees would be charged twice), its
     // changed pages held in memory until the commit, so that other
     // workstations read until then.
-    const db::PageCacheScope cache(club, db::LongWritePageCacheKiB, db::LongWriteSpillKiB);
+    const db::PageCacheScope cache(club, db::LongWritePageCacheKiB);
     db::Transaction tx(club);
     db::Statement account(club, QStringLiteral("SELECT family_no FROM Family WHERE acct_no = ?"));
     db::Statement insert(club,

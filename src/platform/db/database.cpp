@@ -530,47 +530,25 @@ Database::PageWrites Database::pageWrites() const
     return w;
 }
 
-PageCacheScope::PageCacheScope(Database &db, int kibibytes, int spillKiB) : m_db(db)
+PageCacheScope::PageCacheScope(Database &db, int kibibytes) : m_db(db)
 {
     if (db.pageCacheKiB() < kibibytes) {
         m_before = db.scalar(QStringLiteral("PRAGMA cache_size")).toString();
         db.setPageCache(kibibytes);
     }
-    if (spillKiB > db.pageCacheKiB()) {
-        qint64 pages = std::min<qint64>(qint64(spillKiB) * 1024 / std::max(1, db.pageSize()), 0x7fffff01);
-        // SQLite also reads the argument as on/off from its low byte alone: a
-        // page count that is a multiple of 256 would turn spilling off, and
-        // the write would grow without bound. One page more reads as on.
-        if ((pages & 0xff) == 0)
-            ++pages;
-        db.execute(QStringLiteral("PRAGMA cache_spill=%1").arg(pages));
-        m_spillSet = true;
-        if (db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong() != pages) {
-            // Not the limit asked for: spilling once the cache is full, as by
-            // default, keeps the write's memory bounded.
-            db.execute(QStringLiteral("PRAGMA cache_spill=1"));
-        }
-    }
 }
 
 PageCacheScope::~PageCacheScope()
 {
-    if (!m_db.isOpen())
+    if (m_before.isEmpty() || !m_db.isOpen())
         return;
     try {
-        // SQLite's default: a full cache spills.
-        if (m_spillSet)
-            m_db.execute(QStringLiteral("PRAGMA cache_spill=1"));
-        if (!m_before.isEmpty())
-            m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
+        m_db.execute(QStringLiteral("PRAGMA cache_size=%1").arg(m_before));
     } catch (const std::exception &) {
         // The connection keeps the larger cache; it works as before.
     }
-    if (!m_before.isEmpty() || m_spillSet) {
-        // The cache shrunk back has let go of its pages beyond its size (and
-        // a spill limit's pages beyond the cache went at their commit).
-        ReturnFreedHeap();
-    }
+    // The cache shrunk back has let go of its pages beyond its size.
+    ReturnFreedHeap();
 }
 
 void ReturnFreedHeap()

@@ -187,14 +187,13 @@ private:
 // work of a scope (a long write, so that its changed pages stay in memory
 // until its commit), and put back as it was when the scope ends; a cache
 // that is larger already stays as it is. Shrunk back, the cache lets go of
-// the pages beyond its size. With `spillKiB` beyond the cache, the changed
-// pages may take up to that much memory before any is spilled to the file
-// (the pages read stay bounded by the cache); the connection spills as
-// SQLite does by default again after the scope.
+// the pages beyond its size. A write that changes more than the cache holds
+// spills pages to the file once the cache is full, as SQLite does by
+// default: the memory stays bounded by the cache.
 class PageCacheScope
 {
 public:
-    PageCacheScope(Database &db, int kibibytes, int spillKiB = 0);
+    PageCacheScope(Database &db, int kibibytes);
     ~PageCacheScope(); // never throws
     PageCacheScope(const PageCacheScope &) = delete;
     PageCacheScope &operator=(const PageCacheScope &) = delete;
@@ -202,16 +201,17 @@ public:
 private:
     Database &m_db;
     QString m_before; // the cache_size setting to put back, empty when unchanged
-    bool m_spillSet = false;
 };
 
-// The page cache for a long write on a club (a billing run's posting, a
-// close-out), and how much its changed pages may take before one is spilled
-// to the file: room for the pages such a write changes on a club many times
-// the usual size, so that none of them is written before the commit (a
-// spill takes the lock that bars other workstations' reads from then on).
-// The connection's own cache (ClubPageCacheKiB) is put back after.
-constexpr int LongWritePageCacheKiB = 256 * 1024;
-constexpr int LongWriteSpillKiB = 384 * 1024;
+// The page cache for a long write in one transaction on a club (a billing
+// run's posting, Speed Add, a global deletion, an entry-fee posting): room
+// for the pages such a write changes on a club sixteen times the usual size,
+// so that none of them is written before the commit (a spill takes the lock
+// that bars other workstations' reads from then on). A larger write spills
+// once the cache is full. Holding changed pages beyond the cache instead
+// (a spill limit above it) was measured slower and kept reads out longer
+// once it spilled, for no less memory. The connection's own cache
+// (ClubPageCacheKiB) is put back after.
+constexpr int LongWritePageCacheKiB = 384 * 1024;
 
 } // namespace zt::db

@@ -671,8 +671,8 @@ TEST(DatabaseTransactions, APageCacheScopeKeepsALargeWriteFromSpilling)
     };
     EXPECT_GT(writeMany(0), 0);
     {
-        const PageCacheScope roomy(db, 128, 8 * 1024);
-        EXPECT_EQ(db.pageCacheKiB(), 128);
+        const PageCacheScope roomy(db, 8 * 1024);
+        EXPECT_EQ(db.pageCacheKiB(), 8 * 1024);
         EXPECT_EQ(writeMany(3000), 0);
     }
     EXPECT_EQ(db.pageCacheKiB(), 64);
@@ -684,11 +684,12 @@ TEST(DatabaseTransactions, APageCacheScopeKeepsALargeWriteFromSpilling)
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Family").toInt(), 9000);
 }
 
-// The spill limit of a long write's scope reads back as the page count
-// asked for at every page size: SQLite reads a count that is a multiple of
-// 256 (the long writes' at 1, 4 and 64 KiB pages) as "off", which would let
-// the write grow without bound. After the scope a full cache spills again.
-TEST(DatabaseTransactions, ALongWritesSpillLimitReadsBackAsAskedAtEveryPageSize)
+// A long write's scope leaves spilling on at every page size: cache_spill
+// reads back as about the scope's cache in pages, so a write larger than the
+// cache spills once it is full. (SQLite reads a cache_spill argument that is
+// a multiple of 256 pages, as the long writes' cache is at 1, 4 and 64 KiB
+// pages, as "off", and the write would grow without bound.)
+TEST(DatabaseTransactions, ALongWritesScopeLeavesSpillingOnAtEveryPageSize)
 {
     for (const int pageSize : {1024, 4096, 65536}) {
         SCOPED_TRACE(pageSize);
@@ -697,29 +698,33 @@ TEST(DatabaseTransactions, ALongWritesSpillLimitReadsBackAsAskedAtEveryPageSize)
         db.executeScript(QStringLiteral("PRAGMA page_size=%1; VACUUM; CREATE TABLE t(x)").arg(pageSize));
         ASSERT_EQ(db.pageSize(), pageSize);
         db.setPageCache(ClubPageCacheKiB);
+        // A cache given in KiB holds a little fewer pages than its size
+        // divided by the page size: each page takes its header besides.
+        const auto spillsAboutAt = [&db, pageSize](int cacheKiB) {
+            const qint64 pages = qint64(cacheKiB) * 1024 / pageSize;
+            const qint64 spill = db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong();
+            EXPECT_GT(spill, pages * 8 / 10);
+            EXPECT_LE(spill, pages);
+        };
         {
-            const PageCacheScope scope(db, LongWritePageCacheKiB, LongWriteSpillKiB);
-            const qint64 asked = qint64(LongWriteSpillKiB) * 1024 / pageSize;
-            const qint64 limit = db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong();
-            EXPECT_GE(limit, asked);
-            EXPECT_LE(limit, asked + 1);
+            const PageCacheScope scope(db, LongWritePageCacheKiB);
+            spillsAboutAt(LongWritePageCacheKiB);
         }
-        EXPECT_GT(db.scalar(QStringLiteral("PRAGMA cache_spill")).toLongLong(), 0);
+        spillsAboutAt(ClubPageCacheKiB);
         EXPECT_EQ(db.pageCacheKiB(), ClubPageCacheKiB);
     }
 }
 
-// One transaction that changes more than its scope's spill limit spills
-// pages to the file and keeps its cache near the limit, rather than holding
-// every changed page (the limit here, 1 MiB of 4 KiB pages, is a page count
-// SQLite would read as "off" if it were passed as it is).
-TEST(DatabaseTransactions, AWriteLargerThanItsSpillLimitSpillsRatherThanGrows)
+// One transaction that changes more than its scope's cache holds spills
+// pages to the file and keeps its cache near that size, rather than holding
+// every changed page (1 MiB of 4 KiB pages: a count of 256 pages).
+TEST(DatabaseTransactions, AWriteLargerThanItsScopesCacheSpillsRatherThanGrows)
 {
     zt::test::TempDir dir;
     Database db(makeDb(dir), OpenMode::Shared);
     ASSERT_EQ(db.pageSize(), 4096);
     db.setPageCache(64);
-    const PageCacheScope scope(db, 256, 1024);
+    const PageCacheScope scope(db, 1024);
     const Database::PageWrites before = db.pageWrites();
     int mostCached = 0;
     {
