@@ -3,11 +3,10 @@
 #include "billing_fixture.h"
 #include "core/code_list_state.h"
 #include "platform/db/db_error.h"
+#include "support/peak_memory.h"
 
 #include <limits>
 #include <memory>
-#include <QFile>
-#include <unistd.h>
 
 using namespace zt;
 using namespace zt::billing;
@@ -236,26 +235,13 @@ TEST_F(Posting, CancelWhileBuildingLeavesNoLinesAndNothingPosted)
 }
 
 #ifdef __GLIBC__
-namespace {
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-} // namespace
-
 // A run's lines are many small blocks of the heap; once the run is let go
 // the program goes back to its size before the run, even with a block still
 // in use lying above the lines (as the window's own allocations after the
 // run do), where the allocator alone would keep all of them.
 TEST(BuiltRunMemory, TheLinesLetGoGoBackToTheSystem)
 {
-    const double before = residentMiB();
+    const double before = PeakMemory::residentMb();
     std::unique_ptr<QString> keptAbove;
     {
         BuiltRun run;
@@ -264,8 +250,8 @@ TEST(BuiltRunMemory, TheLinesLetGoGoBackToTheSystem)
             for (int col = 1; col <= 3; ++col)
                 run.lines.setValue(row, col, QStringLiteral("Line %1, column %2 of the run").arg(row).arg(col));
         keptAbove = std::make_unique<QString>(QStringLiteral("a block still in use"));
-        ASSERT_GT(residentMiB() - before, 30.0);
+        ASSERT_GT(PeakMemory::residentMb() - before, 30.0);
     }
-    EXPECT_LT(residentMiB() - before, 10.0);
+    EXPECT_LT(PeakMemory::residentMb() - before, 10.0);
 }
 #endif

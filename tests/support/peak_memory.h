@@ -26,6 +26,9 @@ public:
     // The growth of the high-water mark since the start, in MB.
     double grownMb() const { return double(statusKb("VmHWM:") - m_start) / 1024.0; }
 
+    // What the process holds resident now, in MB.
+    static double residentMb() { return double(statusKb("VmRSS:")) / 1024.0; }
+
 private:
     static qint64 statusKb(const char *field)
     {
