@@ -217,6 +217,7 @@ qint64 g_storedAtEventStart = 0;
 void NoteEventBegins()
 {
     g_storedAtEventStart = ClubStoresSoFar();
+    gErrorState.lockAnswered = false;
 }
 
 bool StoredSinceEventBegan()

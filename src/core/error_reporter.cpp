@@ -163,6 +163,11 @@ int ReportError(const RunError &error, bool showBox, bool repeated)
     WriteErrorLog(detail);
     if (!showBox)
         return kErrGoOn;
+    // One box for a command: a read kept out by the same lock after its
+    // box was answered goes on as Ignore would, without asking again.
+    const bool locked = error.number == dberr::Locked;
+    if (locked && gErrorState.lockAnswered && error.description.contains(QLatin1String("could not be read")))
+        return kErrGoOn;
 
     // An OK-only box can only answer "retry"; once the statement has failed
     // again the same way, let the user leave instead.
@@ -174,7 +179,10 @@ int ReportError(const RunError &error, bool showBox, bool repeated)
     box.text = cls.text + QStringLiteral("\n\n") + detail;
     box.buttons = cls.buttons;
     box.icon = cls.icon;
-    return answerForButton(ui::prompter().message(box));
+    const int answer = answerForButton(ui::prompter().message(box));
+    if (locked && answer != kErrRetry)
+        gErrorState.lockAnswered = true;
+    return answer;
 }
 
 void ShowImportError(const QString &what, const RunError &current)

@@ -66,8 +66,11 @@ int answerForButton(ui::Button button);
 // Error" box and returns the answer of the button pressed; returns 1 when no
 // box is shown. `repeated` says that the same statement has just failed
 // again with the same error: an OK-only box then offers Abort, Retry and
-// Ignore, so that the user is never held in a retry loop. Raises nothing of
-// its own.
+// Ignore, so that the user is never held in a retry loop. A read kept out
+// by another workstation's lock after such a box was answered other than
+// Retry in the same event of the user's is logged and answered as Ignore
+// without a box (one box for a command, the lists it reads again after it
+// ends included). Raises nothing of its own.
 int ReportError(const RunError &error, bool showBox = true, bool repeated = false);
 
 // Appends one ten-line record (CRLF lines) to "ZTError.Log" in the program

@@ -11,6 +11,11 @@ struct ErrorState
     // module's or form's name, a dot and its own name ("basUtil.OpenLocalDB").
     QString source;
     int answer = 0; // 0 retry, 1 go on, 2 abandon, 3 go on
+    // A box about another workstation's lock has been answered other than
+    // Retry since the user's current event began: the reads of the same
+    // event that the lock keeps out after it (the lists a command reads
+    // again once it ends) are logged, not asked about again.
+    bool lockAnswered = false;
 };
 
 inline ErrorState gErrorState;

@@ -9,13 +9,16 @@
 // every row; the message says the work was not done, never that there was
 // nothing to do; Retry does the work once (counted in rows, and in mail
 // messages for the e-mail runs).
+#include "accounts/ui/account_browser.h"
 #include "core/error_guard.h"
 #include "windows/busy_commands.h"
 
 #include <gtest/gtest-spi.h>
 
 #include <QAbstractItemView>
+#include <QMdiSubWindow>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace zt::test {
 
@@ -279,7 +282,142 @@ TEST_P(CatalogBusyEditors, ASaveWhileTheClubIsHeldSaysWhatWasNotSaved)
     EXPECT_EQ(kept, typed) << "the editor lost what was typed";
 }
 
+// Each editor saved with and without a change while another workstation
+// holds the whole club, through the save and, where the save closes the
+// editor, through what the command reads again after it (its list, the
+// code lists), the box answered Ignore and Abort: one box at most for the
+// command. (The busy time-out is this workstation's short one, so the hold
+// outlasts it for every read the command makes.)
+TEST_P(CatalogBusyEditors, ASaveWithOrWithoutAChangeAsksAtMostOnce)
+{
+    const RecordWindow &rw = GetParam();
+    for (const bool change : {false, true})
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+            SCOPED_TRACE(std::string(change ? "with a change, " : "without a change, ")
+                         + (answer == ui::Button::Ignore ? "Ignore" : "Abort"));
+            BusyAnswers answers;
+            answers.answer = answer;
+            const ui::ScopedPrompter answeringBusy(answers);
+            std::optional<OtherWorkstation> holder;
+            const QObject whileRunning;
+            openEditor(rw, {}, [&](QWidget &editor) {
+                holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                if (change)
+                    rw.edit(editor);
+                const QPointer<QWidget> alive(&editor);
+                saveWith(editor, rw.save);
+                if (alive && editor.isVisible()) {
+                    // The editor stays with what was typed: the command has
+                    // ended (the user's next click is a command of its own).
+                    holder.reset();
+                    return;
+                }
+                // The save closed the editor: the command goes on from here
+                // without a turn of the event loop (what it changed is read
+                // again), and the other workstation lets go at the next turn.
+                QTimer::singleShot(0, &whileRunning, [&holder] { holder.reset(); });
+            });
+            holder.reset();
+            EXPECT_LE(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, CatalogBusyEditors, ::testing::ValuesIn(editorWindows()),
+                         [](const ::testing::TestParamInfo<RecordWindow> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace zt::test
+
+namespace zt::test {
+
+namespace {
+
+// Goes on where asked; the close-out's ending message is answered while
+// another workstation takes the whole club, and the lock's boxes after it
+// with `answer`.
+class CloseOutAnswers final : public ui::Prompter
+{
+public:
+    CloseOutAnswers() { going.agree = true; }
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        if (request.text.contains(QLatin1String("moved to history"))) {
+            ended = true;
+            holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        }
+        if (!isBusyBox(request.text))
+            return going.message(request);
+        asked << request.text;
+        ++busyBoxes;
+        return answer;
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override { return going.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return going.file(request); }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return going.folder(request); }
+
+    ui::Button answer = ui::Button::Ignore;
+    LookingPrompter going;
+    QStringList asked;
+    int busyBoxes = 0;
+    bool ended = false;
+    std::optional<OtherWorkstation> holder;
+};
+
+} // namespace
+
+// A close-out run from the Invoices window with the account browser open
+// (in its athletes view, and in its transactions view with the balance line),
+// whose ending message is answered while another workstation holds the
+// whole club: the lists the close-out reads again after it (the Invoices
+// list, the browser's lists and balances) ask once at most, answered
+// Ignore and Abort.
+class CatalogBusyCloseOut : public CatalogBusyCommits
+{ };
+
+TEST_P(CatalogBusyCloseOut, TheReadsAfterItsEndingMessageAskOnce)
+{
+    const RecordWindow &closeOut = GetParam();
+    for (const int view : {0, 1})
+        for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
+            SCOPED_TRACE(std::string(view == 0 ? "athletes view, " : "transactions view, ")
+                         + (answer == ui::Button::Ignore ? "Ignore" : "Abort"));
+            run({"INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
+                 "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01', 50000, 0, 'October dues', "
+                 "'2024-10-01' FROM Family WHERE acct_no = 101"});
+            frmFamily *browser = ShowAccountBrowser(*window);
+            ASSERT_NE(browser, nullptr);
+            listsRead(*browser);
+            browser->SwitchView(view);
+            settle();
+            CloseOutAnswers answers;
+            answers.answer = answer;
+            {
+                const ui::ScopedPrompter answeringCloseOut(answers);
+                openEditor(closeOut, {}, [&](QWidget &w) {
+                    saveWith(w, closeOut.save);
+                    answers.holder.reset();
+                });
+            }
+            answers.holder.reset();
+            EXPECT_TRUE(answers.ended) << "no close-out ended";
+            EXPECT_LE(answers.busyBoxes, 1) << answers.asked.join('|').toStdString();
+            if (QPointer<frmFamily> open = frmFamily::instance()) {
+                if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget()))
+                    sub->close();
+                settle();
+            }
+        }
+}
+
+// The Invoices window's close-out of a ticked account, as the busy saves run it.
+INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyCloseOut, ::testing::ValuesIn([] {
+                             std::vector<RecordWindow> closeOut;
+                             for (const RecordWindow &rw : busyCommands())
+                                 if (rw.name == std::string("CloseOut"))
+                                     closeOut.push_back(rw);
+                             return closeOut;
+                         }()),
                          [](const ::testing::TestParamInfo<RecordWindow> &param) {
                              return std::string(param.param.name);
                          });

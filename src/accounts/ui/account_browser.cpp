@@ -13,6 +13,8 @@
 #include "core/session_state.h"
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
@@ -45,6 +47,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +95,10 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
     for (KeyedQueryModel *model : {m_familyModel, m_lowerModel})
         model->setErrorHandling(RunHandler, QStringLiteral("frmFamily.FetchRows"),
                                 QStringLiteral("frmFamily.TDBGridAthTran"));
+    m_lowerReadAgain = new QTimer(this);
+    m_lowerReadAgain->setSingleShot(true);
+    m_lowerReadAgain->setInterval(KeyedQueryModel::kKeptOutRetryMs);
+    connect(m_lowerReadAgain, &QTimer::timeout, this, &frmFamily::readLowerListAgain);
     buildWindow();
     // Commands installed later turn their buttons on; what a command changed is read again.
     connect(&commandRegistry(), &CommandRegistry::handlersChanged, this, &frmFamily::updateCommandAvailability);
@@ -672,6 +679,8 @@ bool frmFamily::showLists(const std::function<void()> &accounts)
         read = guard.step(accounts) == ErrorGuard::Outcome::Done;
     if (read)
         read = guard.step([&] { buildLowerList(); }) == ErrorGuard::Outcome::Done;
+    if (!read)
+        keepLowerListWithAccount();
     m_loading = wasLoading;
     // The account list was read again (an account added, edited, deleted or
     // filtered out): the account it stands on is found without a row change,
@@ -718,6 +727,8 @@ void frmFamily::buildLowerList()
             filter.groups[size_t(i)] = comboCode(*this, kGroupCombo, i);
         filter.facility = comboCode(*this, kFacilityCombo, 1);
         m_lowerModel->setSource(AthleteListSource(m_db, filter, m_athleteOrder));
+        m_lowerAccount = filter.showAll ? kEveryAccount : n;
+        m_lowerReadAgain->stop();
         FindCurrentAthlete();
         return;
     }
@@ -725,10 +736,75 @@ void frmFamily::buildLowerList()
     // from the current transactions (ShowAccountBalances reads them itself).
     const bool history = m_viewType == 2;
     m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
+    m_lowerAccount = n;
+    m_lowerReadAgain->stop();
     if (!history)
         FindCurrentTransaction();
     else
         syncLower();
+}
+
+qint64 frmFamily::lowerListAccount() const
+{
+    return m_viewType == 0 && m_showAllAth->isChecked() ? kEveryAccount : gCurAccount;
+}
+
+void frmFamily::keepLowerListWithAccount()
+{
+    if (m_closing || m_lowerAccount == lowerListAccount())
+        return;
+    // The selected account moved (a letter, Find, a row change, a list read
+    // again) but its rows were kept out: the rows of the account before it
+    // go, rather than stand under an account they do not belong to, and
+    // the commands below act on no row of another account.
+    const bool silent = m_silent;
+    m_silent = true;
+    m_lowerModel->clear();
+    m_silent = silent;
+    m_lowerAccount = 0;
+    syncLower();
+    if (m_viewType != 0) {
+        setLowerCaption();
+        m_balances[1]->setText(QStringLiteral(" "));
+    }
+    m_lowerReadAgain->start();
+}
+
+void frmFamily::readLowerListAgain()
+{
+    if (m_closing || m_lowerAccount == lowerListAccount())
+        return;
+    // The connection is busy with other work (a worker's read, a command's
+    // transaction): a moment later.
+    if (db::isLentToWorker(m_db) || m_db.inTransaction()) {
+        m_lowerReadAgain->start();
+        return;
+    }
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    bool keptOut = false;
+    bool failed = false;
+    try {
+        // Read without waiting for the other workstation: the screen stays
+        // live, and the list stays blank until it can be read.
+        const db::NoLockWait noWait(m_db);
+        buildLowerList();
+    } catch (const DbError &e) {
+        keptOut = e.number() == dberr::Locked;
+        failed = !keptOut;
+    }
+    m_loading = wasLoading;
+    if (keptOut) {
+        m_lowerReadAgain->start();
+        return;
+    }
+    if (failed) {
+        // Any other failure is asked about as every read of the lists is.
+        GetFamilies(true);
+        return;
+    }
+    if (m_viewType != 0)
+        ShowLowerCaption();
 }
 
 void frmFamily::placeFamily(int row, int column)
@@ -861,7 +937,9 @@ void frmFamily::familyRowChanged(const QModelIndex &current, const QModelIndex &
     if (m_viewType == 0) {
         if (!changed)
             return;
-        if (!m_showAllAth->isChecked()) {
+        // A list of every athlete is only searched; one that holds a single
+        // account's athletes (or none, still to be read) is read again.
+        if (!m_showAllAth->isChecked() || m_lowerAccount != kEveryAccount) {
             GetFamilies(true);
         } else if (m_lowerModel->rowCount() > 0) {
             int row = m_lowerModel->findFirst(
@@ -1026,7 +1104,10 @@ void frmFamily::ShowAccountBalances()
     // A failed read can be retried and then shows the balances.
     ErrorGuard guard(QStringLiteral("frmFamily.ShowAccountBalances"));
     std::optional<BalanceRecomputation> shown;
-    guard.step([&] { shown = ReadAccountBalances(m_db, gCurAccount); });
+    guard.step([&] {
+        SayingOutcome(QStringLiteral("The balances could not be read."),
+                      [&] { shown = ReadAccountBalances(m_db, gCurAccount); });
+    });
     if (!shown || !shown->found)
         return;
     m_curBalances = shown->balances;

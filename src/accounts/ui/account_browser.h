@@ -22,6 +22,7 @@ class QMenu;
 class QMenuBar;
 class QModelIndex;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class QBoxLayout;
 
@@ -138,6 +139,15 @@ private:
     void FindCurrentTransaction();
     void syncAccount();
     void syncLower();
+    // The account whose rows the lower list should show: the selected one,
+    // or kEveryAccount where it lists every athlete.
+    qint64 lowerListAccount() const;
+    // After a read of the lower list that was kept out: rows of an account
+    // other than the selected one are not left under it. The list shows
+    // blank and is read again, without a box, once the other workstation
+    // is done (readLowerListAgain).
+    void keepLowerListWithAccount();
+    void readLowerListAgain();
     void placeFamily(int row, int column);
     void placeLower(int row, int column);
 
@@ -191,6 +201,13 @@ private:
     bool m_athleteNotFound = false;
     bool m_silent = false; // moves made by code that must not run the row-change handling
     bool m_closing = false;
+    // The account whose rows the lower list holds (kEveryAccount: every
+    // athlete), as its last read that landed left it.
+    static constexpr qint64 kEveryAccount = -1;
+    qint64 m_lowerAccount = 0;
+    // Reads the lower list again while it waits, blank, for another
+    // workstation to let its rows be read.
+    QTimer *m_lowerReadAgain = nullptr;
 
     // Controls.
     KeyedQueryModel *m_familyModel;

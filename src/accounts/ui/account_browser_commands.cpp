@@ -93,7 +93,12 @@ void frmFamily::onDataChanged(const DataChange &change)
             ConfigureTranGrid();
         ShowAccountBalances();
         break;
-    case DataChange::Kind::Balances: ShowAccountBalances(); break;
+    case DataChange::Kind::Balances:
+        // The athletes view shows no balance line: switching to a
+        // transaction view reads the balances then.
+        if (m_viewType != 0)
+            ShowAccountBalances();
+        break;
     case DataChange::Kind::AccountFields:
         // The rows shown read their flags and escrow again; the lists keep their rows.
         m_familyModel->refetch();

@@ -120,6 +120,9 @@ bool frmChkAccountAddEdit::SaveAcct()
     // The write is one transaction: Retry runs it again, any other answer
     // keeps the editor with what was typed in it.
     ErrorGuard guard(QStringLiteral("frmChkAccountAddEdit.SaveAcct"));
+    // A name saved as it was loaded stores nothing, and the code lists in
+    // memory already hold it: they are not read again.
+    const bool changed = m_acctPtr == 0 || m_name->text() != m_loadedName;
     bool renamed = true;
     const auto written = guard.step([&] {
         SayingOutcome(QStringLiteral("The checkbook account was not saved."), [&] {
@@ -143,7 +146,8 @@ bool frmChkAccountAddEdit::SaveAcct()
         reject();
         return false;
     }
-    guard.step([&] { gLoadInvSubArray(m_club); });
+    if (changed)
+        guard.step([&] { gLoadInvSubArray(m_club); });
     return true;
 }
 
