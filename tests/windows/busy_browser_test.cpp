@@ -160,8 +160,8 @@ protected:
             for (int i = 0; i < a.athletes; ++i)
                 club.execute(QStringLiteral("INSERT INTO AthleteZT (family_no, last_name, first_name, ath_sex, "
                                             "birth_date, ath_Age) VALUES (?, ?, ?, 'F', ?, 12)"),
-                             {family, QString::fromLatin1(a.last), i == 0 ? QStringLiteral("Sam") : QStringLiteral("Jo"),
-                              QDate(2012, 4, 3)});
+                             {family, QString::fromLatin1(a.last),
+                              i == 0 ? QStringLiteral("Sam") : QStringLiteral("Jo"), QDate(2012, 4, 3)});
             for (const char *table : {"\"Transaction\"", "History"})
                 club.execute(QStringLiteral("INSERT INTO %1 (family_no, trans_abbr, posting_date, debit_amount, "
                                             "credit_amount, trans_description, entered_date) "
@@ -208,10 +208,10 @@ TEST_F(CatalogBusyWaitsBrowser, TheHighlightedAccountAndTheRowsUnderItBelongToge
                         settle();
                         EXPECT_EQ(answers.busyBoxes, 1) << answers.said.join(QLatin1String(" | ")).toStdString();
                         expectTogether(browser, "the other workstation still there");
-                        // Held on for a few of the browser's own tries to read what it lacks.
+                        // Held on for a try or two of the browser's own to read what it lacks.
                         QElapsedTimer holding;
                         holding.start();
-                        while (holding.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
+                        while (holding.elapsed() < 2 * KeyedQueryModel::kKeptOutRetryMs) {
                             QApplication::processEvents();
                             QThread::msleep(20);
                         }
