@@ -250,6 +250,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     int redone = 0;
     qint64 redoneAfter = -1; // the batches landed when the batch was last scanned again
     std::optional<DbError> givenUp;
+    bool walking = false; // the walk over the file's lines has begun
     const auto lostBatch = [&](ErrorGuard::Outcome outcome) {
         if (givenUp) {
             gErrSource = guard.context();
@@ -259,7 +260,10 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             result.abandoned = result.givenUp = true;
             throw GiveUpScan{};
         }
-        // A scan that was stopped is not taken up again.
+        // A scan that was stopped is not taken up again. Before the walk the
+        // batch held no athlete, and the retried step began it again.
+        if (outcome == ErrorGuard::Outcome::Done && !walking)
+            return;
         if (outcome == ErrorGuard::Outcome::Done && !result.abandoned && !result.cancelled && !quit) {
             if (batch.landed() != redoneAfter) {
                 redone = 0;
@@ -328,6 +332,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     const QStringList &lines = input.lines;
     const qsizetype total = lines.size();
     qsizetype from = 0;
+    walking = true;
     for (;;) {
         try {
             for (qsizetype i = from; i < total; ++i) {
