@@ -5,11 +5,20 @@
 // given up. Whatever the answer the command asks once for the run (Retry
 // asks again about the same write until it gives up), what landed stays
 // and is there once, and the box or the command's ending message counts
-// it; the e-mail run shows its status list every time.
+// it; the e-mail run shows its status list every time. The catalog's
+// commands and File > Import's two imports, their file chosen in the
+// file dialog.
 #include "core/error_guard.h"
+#include "import/accounts/import_fixture.h"
+#include "import/accounts/ui/import_accounts_dialog.h"
 #include "invoices/ui/invoice_window.h"
+#include "platform/prompt/scripted_prompter.h"
 #include "support/failing_disk.h"
 #include "windows/busy_commands.h"
+
+#include <QTableWidget>
+
+#include <utility>
 
 namespace zt::test {
 
@@ -35,11 +44,12 @@ public:
         return answer;
     }
     std::optional<QString> input(const ui::InputRequest &request) override { return going.input(request); }
-    std::optional<QString> file(const ui::FileRequest &request) override { return going.file(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override { return files.file(request); }
     std::optional<QString> folder(const ui::FolderRequest &request) override { return going.folder(request); }
 
     ui::Button answer = ui::Button::Retry;
     LookingPrompter going;
+    ui::ScriptedPrompter files;       // the file dialogs' answers
     QStringList &asked = going.asked; // every box and prompt, in order
     int errorBoxes = 0;
 };
@@ -65,6 +75,55 @@ struct FailingCommand
     // first commit and when nothing landed.
     const char *says;
     const char *saysFromStart;
+    // A command of File > Import, in place of a window of the catalog: its
+    // menu item, the file chosen in its file dialog and, by object name, the
+    // user's clicks in each of its dialogs after the team's, in the order
+    // they open (the last one writes).
+    const char *menu = nullptr;
+    std::function<InterchangeBuilder()> file = {};
+    std::vector<std::pair<QString, std::function<void(QDialog &)>>> dialogs = {};
+};
+
+// The three athletes of the sample club in a roster of the team "RIV",
+// with a doctor the club does not have.
+InterchangeBuilder clubRoster()
+{
+    QList<RosterAthlete> athletes;
+    for (const char *last : {"Fitzgerald-Hernandez", "Okafor", "Lindqvist"})
+        athletes << RosterAthlete{QString::fromLatin1(last), QStringLiteral("Samantha")};
+    return ob3Roster(athletes);
+}
+
+// A meet's entries for the three athletes of the sample club, two events each.
+InterchangeBuilder clubEntries()
+{
+    InterchangeBuilder b(InterchangeKind::Ob3);
+    b.ob3A1(2).line("B1", {{3, "Spring Meet"}}).line("B2", {{101, "  5.00"}});
+    b.line("C1", {{3, "HSC  "}, {8, "Harbour Swim Club"}});
+    int id = 41;
+    for (const char *last : {"Fitzgerald-Hernandez", "Okafor", "Lindqvist"}) {
+        const QString athlete = QStringLiteral("000%1").arg(id++);
+        const QString key = QStringLiteral("F") + athlete + QString::fromLatin1(last).left(5);
+        b.line("D1", {{3, "F"}, {4, athlete}, {9, QString::fromLatin1(last)}, {29, "Samantha"}});
+        b.line("E1", {{3, key}, {33, "  6.00"}, {39, "   1"}});
+        b.line("E1", {{3, key}, {33, "  6.00"}, {39, "   2"}});
+    }
+    return b;
+}
+
+// The header, and the team of the club: the file's last (a roster's first
+// team is another club's).
+const std::vector<std::pair<QString, std::function<void(QDialog &)>>> kImportSteps = {
+    {"frmDXDisplay", [](QDialog &d) { clickOn(d, "cmdOk"); }},
+    {"frmImpSelectTeam",
+     [](QDialog &d) {
+         if (auto *grid = d.findChild<QTableWidget *>(QStringLiteral("TDBGridList")); grid && grid->rowCount() > 1) {
+             grid->setFocus();
+             grid->setCurrentCell(grid->rowCount() - 1, 2);
+             QTest::keyClick(grid, Qt::Key_Space);
+         }
+         clickOn(d, "cmdPost_0");
+     }},
 };
 
 const char *const kThreeAccountsOfB = "UPDATE Family SET facility_abbr = 'B'";
@@ -75,11 +134,9 @@ void tickThree(QWidget &w)
         clickCell(w, "TDBGridFamily", QString::fromLatin1(account), 1);
 }
 
-// Left out: the account and athlete import and the entry fee import open
-// from File > Import through a file dialog and the file's own dialogs, no
-// window of the catalog; the online registrants' import and the
-// registration status update are no long commands of one run over accounts
-// (one transaction each, run again whole by Retry).
+// Left out: the online registrants' import and the registration status
+// update are no long commands of one run over accounts (one transaction
+// each, run again whole by Retry).
 const FailingCommand kFailingCommands[] = {
     // Three ticked accounts closed out one batch each: the first batch lands.
     {"CloseOut",
@@ -128,6 +185,44 @@ const FailingCommand kFailingCommands[] = {
      nullptr,
      "Nothing was changed."},
     {"GlobalDelete", {}, {}, "SELECT COUNT(*) FROM \"Transaction\"", 2, 3, nullptr, "No transaction was deleted."},
+    // Update Only over the club's three athletes, one athlete a batch: the
+    // first athlete's update lands, the other two do not.
+    {"AccountImport",
+     {},
+     {},
+     "SELECT COUNT(*) FROM AthleteZT WHERE DoctorName = 'Dr Who'",
+     1,
+     0,
+     "1 athletes updated.",
+     "0 athletes updated.",
+     "mnuImport_0",
+     clubRoster,
+     {{"frmImpAccounts",
+       [](QDialog &d) {
+           if (auto *import = dynamic_cast<ImportAccountsDialog *>(&d))
+               import->ScanBatch = 1;
+           clickOn(d, "optOption_1");
+           clickOn(d, "cmdSave_0");
+       }}}},
+    // The posting is one transaction: what follows its commit does not write.
+    {"EntryFeeImport",
+     {},
+     {},
+     "SELECT COUNT(*) FROM \"Transaction\" WHERE trans_description LIKE 'Spring Meet for %'",
+     3,
+     0,
+     nullptr,
+     "No charge was posted.",
+     "mnuImport_1",
+     clubEntries,
+     {{"frmImpEntryFeeQuestions", [](QDialog &d) { clickOn(d, "cmdSave_0"); }},
+      {"frmImpEntryFee",
+       [](QDialog &d) {
+           clickOn(d, "cmdPost_0");
+           // Not posted: the window stays, and is closed (Yes, discontinue).
+           if (d.isVisible())
+               d.close();
+       }}}},
 };
 
 const RecordWindow &commandNamed(const char *name)
@@ -157,6 +252,12 @@ std::vector<RecordWindow> failingWindows()
 {
     std::vector<RecordWindow> windows;
     for (const FailingCommand &c : kFailingCommands) {
+        if (c.menu) {
+            RecordWindow rw{};
+            rw.name = c.command;
+            windows.push_back(rw);
+            continue;
+        }
         RecordWindow rw = commandNamed(c.command);
         rw.prepare.insert(rw.prepare.end(), c.prepare.begin(), c.prepare.end());
         if (c.begin)
@@ -187,7 +288,46 @@ protected:
     // first commit has landed or (`fromStart`) before it, every error box
     // answered `answer`.
     void checkFailing(FailingDisk::Failure failure, ui::Button answer, bool fromStart);
+
+    // Runs the import `c` from its menu item, its file chosen through the
+    // file dialog and its dialogs answered as `c` says; `arm` sets the disk
+    // failing once the file has been chosen and before the import writes.
+    void runImport(const FailingCommand &c, ErrorAnswers &answers, const std::function<void()> &arm);
 };
+
+void CatalogBusyWaitsErrors::runImport(const FailingCommand &c, ErrorAnswers &answers, const std::function<void()> &arm)
+{
+    run(c.prepare);
+    const QString path = dataFolder() + QStringLiteral("/") + QString::fromLatin1(c.command) + QStringLiteral(".ob3");
+    c.file().write(path);
+    answers.files.choose(path);
+    QStringList opened;
+    ui::ScopedModalDriver driver([&](QDialog &dialog) {
+        opened << dialog.objectName();
+        std::function<void(QDialog &)> step;
+        for (const auto &steps : {kImportSteps, c.dialogs})
+            for (const auto &[name, clicks] : steps)
+                if (name == dialog.objectName())
+                    step = clicks;
+        if (!step) {
+            ADD_FAILURE() << "a dialog the import does not open: " << dialog.objectName().toStdString();
+            return int(QDialog::Rejected);
+        }
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        settle();
+        if (dialog.objectName() == c.dialogs.back().first)
+            arm(); // the import's writes begin in its last window
+        step(dialog);
+        dialog.hide();
+        return dialog.result();
+    });
+    trigger(c.menu);
+    settle();
+    EXPECT_EQ(answers.files.pending(), 0) << "no file dialog";
+    EXPECT_TRUE(opened.contains(c.dialogs.back().first))
+        << opened.join(',').toStdString() << ": " << answers.asked.join('|').toStdString();
+}
 
 void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Button answer, bool fromStart)
 {
@@ -201,18 +341,25 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
     const ui::ScopedPrompter answeringErrors(answers);
     std::optional<FailingAfterFirstCommit> disk;
     bool failing = false;
-    openEditor(rw, {}, [&](QWidget &editor) {
-        const QPointer<QWidget> alive(&editor);
+    const auto arm = [&] {
         if (fromStart)
             FailingDisk::fail(gDataDB->path(), failure);
         else
             disk.emplace(*gDataDB, failure);
-        rw.edit(editor);
-        saveAnsweringFollowUp(rw, editor);
+    };
+    if (c.menu) {
+        runImport(c, answers, arm);
         failing = fromStart || (disk && disk->failing());
-        if (alive)
-            listsRead(*alive);
-    });
+    } else
+        openEditor(rw, {}, [&](QWidget &editor) {
+            const QPointer<QWidget> alive(&editor);
+            arm();
+            rw.edit(editor);
+            saveAnsweringFollowUp(rw, editor);
+            failing = fromStart || (disk && disk->failing());
+            if (alive)
+                listsRead(*alive);
+        });
     const bool failed = failing && FailingDisk::failed() > 0;
     disk.reset();
     FailingDisk::heal();

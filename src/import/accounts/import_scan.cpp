@@ -1,6 +1,7 @@
 #include "import/accounts/import_scan.h"
 
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "interchange/read/athlete_matcher.h"
 #include "interchange/read/interchange_context.h"
 #include "interchange/read/record_loaders.h"
@@ -56,9 +57,10 @@ FileAthlete readD1(const QString &line, bool track)
 class WriteBatch
 {
 public:
-    explicit WriteBatch(db::Database &club)
+    WriteBatch(db::Database &club, qsizetype maxAthletes)
         : m_club(club),
           m_alone(club.mode() == db::OpenMode::Exclusive),
+          m_maxAthletes(std::max<qsizetype>(1, maxAthletes)),
           m_maxAgeMs(m_alone ? kAloneMilliseconds : kSharedMilliseconds)
     { }
     ~WriteBatch()
@@ -82,7 +84,7 @@ public:
     // After an athlete: commits when the batch is full or old enough.
     void athleteDone()
     {
-        if (m_tx && (++m_athletes >= kAthletes || m_age.elapsed() >= m_maxAgeMs))
+        if (m_tx && (++m_athletes >= m_maxAthletes || m_age.elapsed() >= m_maxAgeMs))
             commit();
     }
     // Before an athlete is looked at: a batch held long enough (through a
@@ -102,6 +104,16 @@ public:
         else
             commit();
     }
+    // After a statement failed: a batch the engine rolled back whole with
+    // it (a full disk or a failing one may end the transaction, not only
+    // the statement) was not stored, as if its commit had failed.
+    void afterFailure()
+    {
+        if (m_tx && !m_club.inTransaction()) {
+            m_tx.reset();
+            m_lost = true;
+        }
+    }
     // Before an error is reported: on a shared club what the batch holds
     // is committed (the failed athlete's own writes are undone by then), so
     // no lock is held while the error box waits for the user.
@@ -110,18 +122,29 @@ public:
         if (!m_alone)
             commit();
     }
+    // Before a step: a batch rolled back already, with no error to tell of
+    // it (an athlete's writes whose undo failed give up the batch), did not
+    // store its athletes.
+    void checkDropped()
+    {
+        if (m_tx && !m_club.inTransaction()) {
+            m_tx.reset();
+            m_dropped = true;
+        }
+    }
     void commit()
     {
+        checkDropped();
         std::unique_ptr<db::Transaction> tx = std::move(m_tx);
-        // A failure the engine answered by rolling the whole transaction back
-        // leaves nothing to commit.
-        if (!tx || !m_club.inTransaction())
+        if (!tx)
             return;
         try {
             tx->commit();
+            ++m_landed;
         } catch (...) {
             // A commit that fails (kept waiting by another workstation's
-            // read, say) rolls the batch back: its athletes were not stored.
+            // read, a full disk) rolls the batch back: its athletes were not
+            // stored.
             m_lost = true;
             throw;
         }
@@ -129,26 +152,53 @@ public:
     bool isOpen() const { return m_tx != nullptr; }
     // Rolls back what the open batch holds.
     void drop() { m_tx.reset(); }
-    // Whether a batch was rolled back by its commit since the last call.
+    // Whether a batch was rolled back by a failure since the last call
+    // (its work may be done again on Retry).
+    bool lost() const { return m_lost; }
     bool takeLost() { return std::exchange(m_lost, false); }
+    // Whether a batch was found rolled back at its commit since the last
+    // call (nothing failed that could be retried).
+    bool takeDropped() { return std::exchange(m_dropped, false); }
+    // How many batches have landed.
+    qint64 landed() const { return m_landed; }
 
 private:
-    static constexpr int kAthletes = 10000;
     static constexpr qint64 kAloneMilliseconds = 2000;
     static constexpr qint64 kSharedMilliseconds = 200;
     db::Database &m_club;
     const bool m_alone;
+    const qsizetype m_maxAthletes;
     const qint64 m_maxAgeMs;
     std::unique_ptr<db::Transaction> m_tx;
     QElapsedTimer m_age;
-    int m_athletes = 0;
+    qsizetype m_athletes = 0;
     bool m_lost = false;
+    bool m_dropped = false;
+    qint64 m_landed = 0;
 };
 
 // A batch whose commit failed and rolled back, answered Retry: its athletes
 // are scanned again from the first one.
 struct RedoBatch
 { };
+
+// A batch whose commit kept failing through as many Retries as a step is
+// given: the scan stops there.
+struct GiveUpScan
+{ };
+
+// What an error box of the scan adds once athletes have been stored: they
+// stay stored, and the athletes after them wait.
+DbError storedBefore(const DbError &error, const ImportScanResult &stored)
+{
+    if (stored.updated == 0 && stored.added == 0)
+        return error;
+    return WithOutcome(error,
+                       QStringLiteral("%1 athletes were updated and %2 added before this, and that stays "
+                                      "saved; the athletes after them have not been imported yet.")
+                           .arg(stored.updated)
+                           .arg(stored.added));
+}
 
 } // namespace
 
@@ -166,7 +216,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     bool firstAthlete = true;
     ErrorGuard guard(QStringLiteral("frmImpAccounts.StartScan"));
     guard.askOnceForTheRun();
-    WriteBatch batch(club);
+    WriteBatch batch(club, input.batchAthletes);
     ImportStatements statements(club);
     // Where the open batch began: its first athlete's line and the results
     // before it. A batch that its commit rolled back is scanned again from
@@ -180,10 +230,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         bool inTeam = false;
     } start;
     bool quit = false;
-    const auto lostBatch = [&](ErrorGuard::Outcome outcome) {
-        // A scan that was stopped is not taken up again.
-        if (outcome == ErrorGuard::Outcome::Done && !result.abandoned && !result.cancelled && !quit)
-            throw RedoBatch{};
+    // The open batch's athletes, listed as not stored.
+    const auto notStored = [&] {
         for (qsizetype r = start.result.rows.size(); r < result.rows.size(); ++r) {
             QString &action = result.rows[r].action;
             if (action == import_action::Updated) {
@@ -197,22 +245,76 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             }
         }
     };
+    // A batch rolled back by an error is scanned again on Retry, as often
+    // in a row as a step is retried; then the scan is given up.
+    int redone = 0;
+    qint64 redoneAfter = -1; // the batches landed when the batch was last scanned again
+    std::optional<DbError> givenUp;
+    bool walking = false; // the walk over the file's lines has begun
+    const auto lostBatch = [&](ErrorGuard::Outcome outcome) {
+        if (givenUp) {
+            gErrSource = guard.context();
+            ReportError(RunError{givenUp->number(), givenUp->description()}, false);
+            givenUp.reset();
+            notStored();
+            result.abandoned = result.givenUp = true;
+            throw GiveUpScan{};
+        }
+        // A scan that was stopped is not taken up again. Before the walk the
+        // batch held no athlete, and the retried step began it again.
+        if (outcome == ErrorGuard::Outcome::Done && !walking)
+            return;
+        if (outcome == ErrorGuard::Outcome::Done && !result.abandoned && !result.cancelled && !quit) {
+            if (batch.landed() != redoneAfter) {
+                redone = 0;
+                redoneAfter = batch.landed();
+            }
+            ++redone;
+            throw RedoBatch{};
+        }
+        notStored();
+    };
     // A guarded step of the scan, which lets the batch go before a failure
-    // is reported.
+    // is reported, and whose box counts the athletes stored before it.
     const auto step = [&](const std::function<void()> &statement) {
+        batch.checkDropped();
+        if (batch.takeDropped())
+            notStored();
         const ErrorGuard::Outcome outcome = guard.step([&] {
             try {
-                statement();
-            } catch (...) {
-                batch.beforeReport();
-                throw;
+                try {
+                    statement();
+                } catch (...) {
+                    batch.afterFailure();
+                    batch.beforeReport();
+                    throw;
+                }
+            } catch (const DbError &e) {
+                if (batch.lost() && redone >= ErrorGuard::kMaxRetries && batch.landed() == redoneAfter) {
+                    // Failed again after the last Retry it is given: not asked again.
+                    givenUp = e;
+                    return;
+                }
+                throw storedBefore(e, batch.isOpen() || batch.lost() ? start.result : result);
             }
         });
+        if (batch.takeDropped())
+            notStored();
         if (batch.takeLost())
             lostBatch(outcome);
         return outcome;
     };
     auto finish = [&] {
+        if (guard.abandoned()) {
+            // What the open batch holds lands still, if it can.
+            try {
+                batch.commit();
+            } catch (...) {
+            }
+            if (batch.takeLost() || batch.takeDropped())
+                notStored();
+            return result;
+        }
         if (step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
             result.abandoned = true;
         return result;
@@ -230,6 +332,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
     const QStringList &lines = input.lines;
     const qsizetype total = lines.size();
     qsizetype from = 0;
+    walking = true;
     for (;;) {
         try {
             for (qsizetype i = from; i < total; ++i) {
@@ -346,6 +449,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             }
             finish();
             break;
+        } catch (const GiveUpScan &) {
+            break;
         } catch (const RedoBatch &) {
             batch.drop();
             // The match keys it refreshed may have gone with the batch.
@@ -363,14 +468,27 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
 
 QString importResultsMessage(const ImportScanResult &result)
 {
-    if (result.scanned == 0)
+    QString stopped;
+    if (result.givenUp)
+        stopped = QStringLiteral("The import was given up after %1 tries at a write that kept failing: the rest of "
+                                 "the file was not imported.")
+                      .arg(ErrorGuard::kMaxRetries + 1);
+    else if (result.abandoned)
+        stopped = QStringLiteral("The import was stopped by an error: the rest of the file was not imported.");
+    if (result.scanned == 0 && stopped.isEmpty())
         return QStringLiteral("No athletes found in the import file.");
-    return QStringLiteral("Results of the import:\r\r%1 athletes scanned.\r%2 athletes added.\r%3 athletes "
-                          "updated.\r%4 athletes skipped.\r\rWould you like to create a report listing the athletes ?")
-        .arg(result.scanned)
-        .arg(result.added)
-        .arg(result.updated)
-        .arg(result.skipped);
+    if (!stopped.isEmpty())
+        stopped += QStringLiteral("\r\r");
+    QString text = stopped
+        + QStringLiteral("Results of the import:\r\r%1 athletes scanned.\r%2 athletes added.\r%3 athletes "
+                         "updated.\r%4 athletes skipped.")
+              .arg(result.scanned)
+              .arg(result.added)
+              .arg(result.updated)
+              .arg(result.skipped);
+    if (result.scanned > 0)
+        text += QStringLiteral("\r\rWould you like to create a report listing the athletes ?");
+    return text;
 }
 
 QStringList importReportLines(QList<ImportResultRow> rows)

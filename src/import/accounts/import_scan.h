@@ -44,7 +44,13 @@ struct ImportScanResult
     QList<ImportResultRow> rows;
     bool cancelled = false; // the progress display's Cancel stopped the walk
     bool abandoned = false; // an error answer abandoned the scan
+    // Abandoned because a batch whose commit kept failing was scanned again
+    // on Retry as many times as a step is retried.
+    bool givenUp = false;
 };
+
+// The most athletes one write batch of the scan holds.
+inline constexpr qsizetype kImportBatchAthletes = 10000;
 
 struct ImportScanInput
 {
@@ -57,6 +63,8 @@ struct ImportScanInput
     // no lock is held while the user decides; a choice answered at once
     // (false) adds its athlete inside the scan's open batch.
     bool choiceAsksUser = true;
+    // The most athletes a batch holds before it is committed.
+    qsizetype batchAthletes = kImportBatchAthletes;
 };
 
 // Shown the athlete (loaded into `rec`) and asked where it goes; writes
@@ -75,13 +83,18 @@ inline const QString AddFailed = QStringLiteral("Not added because of an error")
 } // namespace import_action
 
 // Runs the scan, telling `progress` after each line how far the walk is; a
-// stop there ends the walk (cancelled) and the results so far are given. Errors of an update are reported through the
-// central reporter under "frmImpAccounts.StartScan"; "abandon" ends the scan.
+// stop there ends the walk (cancelled) and the results so far are given.
+// Errors of an update are reported through the central reporter under
+// "frmImpAccounts.StartScan", each box saying how many athletes had been
+// stored before it; "abandon" ends the scan, whose results then count what
+// was stored by then.
 ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput &input, const AccountChooser &choose,
                                       const Progress &progress = {});
 
 // The results message with its question, or "No athletes found in the
-// import file." when none was counted.
+// import file." when none was counted. A scan that an error stopped says so
+// first (the rest of the file was not imported) and always gives its counts;
+// with none counted it asks nothing.
 QString importResultsMessage(const ImportScanResult &result);
 
 // The import report's lines: sorted by the sort key, each name cut or

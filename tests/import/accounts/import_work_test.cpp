@@ -1,10 +1,13 @@
 #include "core/connections.h"
+#include "core/error_guard.h"
 #include "core/ethnicity_codes.h"
 #include "import/accounts/athlete_import.h"
 #include "import/accounts/import_acceptance.h"
 #include "import/accounts/import_header.h"
 #include "import/accounts/import_scan.h"
 #include "import_fixture.h"
+#include "interchange/read/athlete_matcher.h"
+#include "support/failing_disk.h"
 #include "support/other_workstation.h"
 #include "support/test_support.h"
 
@@ -553,7 +556,8 @@ TEST_F(ImportTest, SharedBatchAddFailingAfterItsAccountLeavesNothing)
 }
 
 // When even the undo fails, the open batch is given up rather than keep an
-// account without its athlete.
+// account without its athlete, and the results list what it held as not
+// added.
 TEST_F(ImportTest, FailedUndoGivesUpTheBatchNotHalfAnAthlete)
 {
     gDataDB->execute("CREATE TRIGGER keep BEFORE DELETE ON Family BEGIN SELECT RAISE(ABORT, 'kept'); END");
@@ -561,6 +565,11 @@ TEST_F(ImportTest, FailedUndoGivesUpTheBatchNotHalfAnAthlete)
     EXPECT_EQ(importWithBadAthlete(r), QStringList{"Bad"});
     EXPECT_EQ(cell("SELECT group_concat(primary_lastname) FROM Family").toString(), "ParentCat");
     EXPECT_EQ(cell("SELECT group_concat(first_name) FROM athletezt").toString(), "Cat");
+    EXPECT_EQ(r.added, 1);
+    QStringList actions;
+    for (const ImportResultRow &row : r.rows)
+        actions << row.action;
+    EXPECT_EQ(actions, (QStringList{import_action::AddFailed, import_action::UserSkipped, import_action::Added}));
 }
 
 // The same for an update: the failed athlete's account keeps every old value.
@@ -697,6 +706,64 @@ TEST_F(ImportTest, ABatchCommitKeptWaitingByAReadIsRedoneOrListedAsNotStored)
                 .toString(),
             c.stored);
     }
+}
+
+// A disk that fills at every commit (the file grows only then), while the
+// statements before it land in the journal: every batch's commit fails and
+// rolls back. Retry scans the batch again as often as a step is retried,
+// then the scan is given up, its athletes listed as not updated and the
+// results saying so.
+TEST_F(ImportTest, ABatchWhoseCommitKeepsFailingIsGivenUpAfterTheLastRetry)
+{
+    athlete(account(1, "Jones", "Jo"), "Known", "Lee", "F");
+    athlete(account(2, "Smith", "John"), "Known", "Kim", "F");
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    test::FailingDisk::install();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    RefreshAthleteMatchKeys(*gDataDB); // stored already: the scan's look-ups write nothing
+    sqlite3_commit_hook(
+        gDataDB->handle(),
+        [](void *club) {
+            test::FailingDisk::fail(*static_cast<const QString *>(club), test::FailingDisk::Full);
+            return 0;
+        },
+        const_cast<QString *>(&path));
+    // Every statement begins on a disk with room again.
+    sqlite3_trace_v2(
+        gDataDB->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *, void *, void *) {
+            test::FailingDisk::heal();
+            return 0;
+        },
+        nullptr);
+    for (int i = 0; i < ErrorGuard::kMaxRetries; ++i)
+        prompts.press(ui::Button::Retry);
+    QList<RosterAthlete> roster{{"Known", "Lee"}, {"Known", "Kim"}};
+    for (RosterAthlete &a : roster)
+        a.contactLast = "Newname";
+    const ImportScanResult r = RunAccountImportScan(
+        *gDataDB,
+        {test::ob3Roster(roster).lines(), "RIV", ImportOption::UpdateOnly, ImportSettings{"SX", false, false, 0, {}}},
+        [](const ImportAthleteRecord &, const ImportSettings &) { return ChoiceOutcome::None; });
+    sqlite3_commit_hook(gDataDB->handle(), nullptr, nullptr);
+    sqlite3_trace_v2(gDataDB->handle(), 0, nullptr, nullptr);
+    test::FailingDisk::heal();
+    QStringList shown;
+    for (const ui::ShownPrompt &p : prompts.shown())
+        shown << p.text;
+    EXPECT_EQ(shown.size(), ErrorGuard::kMaxRetries) << shown.join('|').toStdString();
+    EXPECT_TRUE(r.abandoned);
+    EXPECT_TRUE(r.givenUp);
+    EXPECT_EQ(r.updated, 0);
+    for (const ImportResultRow &row : r.rows)
+        EXPECT_EQ(row.action, import_action::UpdateFailed);
+    const QString message = importResultsMessage(r);
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("The import was given up after %1 tries").arg(ErrorGuard::kMaxRetries + 1)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("0 athletes updated.")) << message.toStdString();
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE primary_lastname = 'Newname'").toInt(), 0);
 }
 
 TEST(ImportHeader, DatesAndMeetLine)

@@ -22,7 +22,7 @@
 
 namespace zt {
 
-ImportAccountsDialog::ImportAccountsDialog(QWidget *parent) : QDialog(parent)
+ImportAccountsDialog::ImportAccountsDialog(QWidget *parent) : QDialog(parent), ScanBatch(kImportBatchAthletes)
 {
     setObjectName(QStringLiteral("frmImpAccounts"));
     setWindowTitle(QStringLiteral("Import Accounts/Athletes"));
@@ -78,6 +78,7 @@ bool ImportAccountsDialog::StartScan()
     input.settings.maker = Maker;
     input.settings.updateGroups = m_updateGroups->isChecked();
     input.settings.sport = gSport;
+    input.batchAthletes = ScanBatch;
 
     // A large file takes a while: a progress display with Cancel, shown
     // only when the scan lasts, and hidden while a choice dialog is open.
@@ -93,12 +94,11 @@ bool ImportAccountsDialog::StartScan()
     };
     const ImportScanResult result = RunAccountImportScan(*gDataDB, input, choose, progress.progress());
     progress.close();
-    if (result.abandoned)
-        return false;
+    // Stopped by an error or not, the message counts what was stored.
     const QString message = importResultsMessage(result);
     if (result.scanned == 0) {
         ui::msgBox(message);
-        return true;
+        return !result.abandoned;
     }
     if (ui::msgBox(message, ui::Buttons::YesNo) == ui::Button::Yes) {
         GridArray list(1, int(result.rows.size()), 0, 2);
@@ -111,7 +111,7 @@ bool ImportAccountsDialog::StartScan()
                             .title = QStringLiteral("Import of Accounts/Athletes"),
                             .lines = std::move(list)});
     }
-    return true;
+    return !result.abandoned;
 }
 
 bool ImportAccountsDialog::confirmCancel()

@@ -22,6 +22,8 @@ public:
     QStringList ListArray;
     QString Maker;
     QString TeamAbbr;
+    // The most athletes the scan writes in one transaction.
+    qsizetype ScanBatch;
 
     // Runs the scan with the chosen options (OK does this, then closes).
     // Returns true when it ran to its end.

@@ -355,7 +355,10 @@ bool EntryFeePostingWindow::SaveData()
     bool done = false;
     RunHandler(QStringLiteral("frmImpEntryFee.SaveData"), [&] {
         const FeePosting posting{m_code->currentText().trimmed(), m_date->date(), m_desc->text()};
-        const FeePostingResult result = PostEntryFees(*gDataDB, m_list, posting, QDate::currentDate());
+        // The posting is one transaction: stopped by an error, none of it landed.
+        FeePostingResult result;
+        SayingOutcome(QStringLiteral("No charge was posted."),
+                      [&] { result = PostEntryFees(*gDataDB, m_list, posting, QDate::currentDate()); });
         m_posted = true;
         commandRegistry().reportDataChanged({DataChange::Kind::Transactions});
         ui::msgBox(PostedChargesMessage(result));
