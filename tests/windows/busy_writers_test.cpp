@@ -410,6 +410,49 @@ TEST_P(CatalogBusyCloseOut, TheReadsAfterItsEndingMessageAskOnce)
         }
 }
 
+// The same close-out with the club free and the browser open in its
+// current transactions view: the transactions it moved to history leave the
+// browser's list as the balance line is read again, so that the list and the
+// balances below it agree.
+TEST_P(CatalogBusyCloseOut, TheBrowsersTransactionListFollowsIt)
+{
+    const RecordWindow &closeOut = GetParam();
+    run({"INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
+         "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01', 50000, 0, 'October dues', "
+         "'2024-10-01' FROM Family WHERE acct_no = 101"});
+    frmFamily *browser = ShowAccountBrowser(*window);
+    ASSERT_NE(browser, nullptr);
+    listsRead(*browser);
+    const qint64 account =
+        gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family WHERE acct_no = 101")).toLongLong();
+    ASSERT_TRUE(browser->familyModel().rowOfKey(account) >= 0);
+    browser->SwitchView(1);
+    settle();
+    const auto shownButNotCurrent = [&] {
+        QStringList stale;
+        const KeyedQueryModel &lower = browser->lowerModel();
+        for (int r = 0; r < lower.rowCount(); ++r)
+            if (gDataDB
+                    ->scalar(QStringLiteral("SELECT count(*) FROM \"Transaction\" WHERE invtran_ptr = ?"),
+                             {lower.key(r)})
+                    .toLongLong()
+                == 0)
+                stale << QString::number(lower.key(r));
+        return stale;
+    };
+    LookingPrompter going;
+    going.agree = true;
+    {
+        const ui::ScopedPrompter answering(going);
+        openEditor(closeOut, {}, [&](QWidget &w) { saveWith(w, closeOut.save); });
+    }
+    settle();
+    ASSERT_GT(
+        gDataDB->scalar(QStringLiteral("SELECT count(*) FROM History WHERE family_no = ?"), {account}).toLongLong(), 0)
+        << "the close-out moved nothing to history";
+    EXPECT_EQ(shownButNotCurrent(), QStringList()) << "transactions moved to history are still listed as current";
+}
+
 // The Invoices window's close-out of a ticked account, as the busy saves run it.
 INSTANTIATE_TEST_SUITE_P(Commands, CatalogBusyCloseOut, ::testing::ValuesIn([] {
                              std::vector<RecordWindow> closeOut;

@@ -95,9 +95,14 @@ void frmFamily::onDataChanged(const DataChange &change)
         break;
     case DataChange::Kind::Balances:
         // The athletes view shows no balance line: switching to a
-        // transaction view reads the balances then.
-        if (m_viewType != 0)
-            ShowAccountBalances();
+        // transaction view reads the balances then. A close-out moved the
+        // current transactions to history: both transaction views read
+        // their list again before the balance line, which then matches it.
+        if (m_viewType == 0)
+            return;
+        if (!GetFamilies(true))
+            return;
+        ShowAccountBalances();
         break;
     case DataChange::Kind::AccountFields:
         // The rows shown read their flags and escrow again; the lists keep their rows.
