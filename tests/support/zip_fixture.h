@@ -115,9 +115,10 @@ inline bool writePatternZip(const QString &path, const QByteArray &name, const Q
 // through libzip so that an archive of a hundred thousand members takes a
 // moment: local headers and data, the central directory, and its end
 // record, preceded by a ZIP64 end record and locator when the count does
-// not fit the end record's 16 bits. `comment` follows the end record.
+// not fit the end record's 16 bits or `zip64` asks for them. `comment`
+// follows the end record.
 inline QByteArray manyMembersZip(qsizetype count, const std::function<QByteArray(qsizetype)> &name,
-                                 const QByteArray &data, const QByteArray &comment = {})
+                                 const QByteArray &data, const QByteArray &comment = {}, bool zip64 = false)
 {
     quint32 crc = 0xffffffffu;
     for (const char c : data) {
@@ -168,7 +169,7 @@ inline QByteArray manyMembersZip(qsizetype count, const std::function<QByteArray
         directory += n;
     }
     QByteArray out = body + directory;
-    const bool large = count > 0xfffe;
+    const bool large = zip64 || count > 0xfffe;
     if (large) {
         const quint64 recordAt = quint64(out.size());
         put(out, 0x06064b50, 4);

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <random>
+
 using namespace zt;
 using namespace zt::zip;
 
@@ -302,6 +304,7 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
     QByteArray fake("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22);
     const QByteArray fakeInComment = test::manyMembersZip(3, rosterName, "C1\r\n", "x" + fake + "y");
     const QByteArray large = test::manyMembersZip(70000, rosterName, "C1\r\n");
+    const QByteArray smallZip64 = test::manyMembersZip(4, rosterName, "C1\r\n", "comment", true);
     const qsizetype locatorAt = large.size() - 22 - 20;
     const auto withLocatorOffset = [&](quint64 offset) {
         QByteArray bytes = large;
@@ -333,6 +336,7 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         {"a record inside the comment", fakeInComment, 3},
         {"stray bytes after the end", three + "trailing", 3},
         {"ZIP64", large, 70000},
+        {"ZIP64 of a few members with a comment", smallZip64, 4},
         {"ZIP64 beside an end record stating fewer", withEndCount(large, 5), 70000},
         {"a comment running past the end", commentTooLong, std::nullopt},
         {"empty", QByteArray(), std::nullopt},
@@ -352,6 +356,24 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         buffer.setData(c.bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         EXPECT_EQ(StatedEntryCount(buffer, buffer.size()), c.stated);
+    }
+
+    // Mutated ends, cut anywhere (run it under the sanitizer build; thousands
+    // of trials with ZT_LONG_TESTS=1): read inside the file whatever they say.
+    std::mt19937 random(7);
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") ? 5000 : 200;
+    for (int t = 0; t < trials; ++t) {
+        QByteArray bytes = t % 2 ? smallZip64 : commented;
+        for (int k = int(random() % 12); k >= 0; --k) {
+            const qsizetype back = qsizetype(random() % quint32(qMin<qsizetype>(bytes.size(), 120))) + 1;
+            bytes[bytes.size() - back] = char(random() % 3 == 0 ? 0xff : random());
+        }
+        if (random() % 4 == 0)
+            bytes.chop(qsizetype(random() % quint32(bytes.size())));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        StatedEntryCount(buffer, buffer.size());
     }
 }
 
