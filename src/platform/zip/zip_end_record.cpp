@@ -73,8 +73,7 @@ std::optional<quint64> StatedEntryCount(QIODevice &file, qint64 size)
     if (locator.isEmpty() || !locator.startsWith(QByteArray("PK\x06\x07", 4)))
         return entries;
     const quint64 recordAt = little(locator, 8, 8);
-    const QByteArray record =
-        locatorAt < kZip64EndRecordBytes || recordAt > quint64(locatorAt - kZip64EndRecordBytes)
+    const QByteArray record = locatorAt < kZip64EndRecordBytes || recordAt > quint64(locatorAt - kZip64EndRecordBytes)
         ? QByteArray()
         : readAt(file, qint64(recordAt), kZip64EndRecordBytes, size);
     if (record.isEmpty() || !record.startsWith(QByteArray("PK\x06\x06", 4)))
