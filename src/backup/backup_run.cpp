@@ -249,7 +249,7 @@ RestoreOutcome RestoreDatabase(const RestorePlan &plan)
     QStringList members{plan.memberName};
     if (!plan.userFileMember.isEmpty())
         members << plan.userFileMember;
-    zip::Reader reader(plan.archivePath);
+    zip::Reader reader(plan.archivePath, plan.limits.maxMembers);
     // The sizes the members state are weighed before anything is written:
     // a club far larger than its archive can pack, or more than the disk
     // holds, is refused at once; the bound also caps what is really written.

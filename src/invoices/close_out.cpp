@@ -210,30 +210,50 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // workstation's lock, a full disk, a damaged file), it is asked about
     // once for the run: Retry closes that account again, and any answer
     // that gives it up stops the run there, since the next account would
-    // meet the same error. True when the run is to stop.
+    // meet the same error. Once an account that failed has landed on Retry,
+    // what stopped the batch has been mended (space freed, the disk back):
+    // the accounts after it are left to go in batches again, not one commit
+    // each. Says whether the run is to stop and how many of `list` it went
+    // through.
+    struct OneByOne
+    {
+        bool stop = false;
+        qsizetype done = 0;
+    };
     const auto oneByOne = [&](const QList<qint32> &list, qsizetype doneBefore) {
-        for (qsizetype i = 0; i < list.size() && !guard.abandoned(); ++i) {
+        OneByOne r;
+        for (; r.done < list.size() && !guard.abandoned(); ++r.done) {
             qint64 moved = 0;
+            int tries = 0;
             const ErrorGuard::Outcome outcome = guard.step([&] {
+                ++tries;
                 moved = 0;
                 try {
-                    moved = run.closeOne(list.at(i));
+                    moved = run.closeOne(list.at(r.done));
                 } catch (const DbError &e) {
                     throw landedBefore(e, result);
                 }
             });
             if (outcome != ErrorGuard::Outcome::Done) {
                 stopped = true;
-                return true;
+                r.stop = true;
+                return r;
             }
-            if (moved == 0)
-                continue;
-            ++result.accountsClosed;
-            result.transactionsMoved += moved;
-            if (!progress.step(doneBefore + i + 1, accounts.size()))
-                return true;
+            if (moved > 0) {
+                ++result.accountsClosed;
+                result.transactionsMoved += moved;
+                if (!progress.step(doneBefore + r.done + 1, accounts.size())) {
+                    r.stop = true;
+                    ++r.done;
+                    return r;
+                }
+            }
+            if (tries > 1) {
+                ++r.done;
+                return r;
+            }
         }
-        return false;
+        return r;
     };
     // Batch after batch, each its own transaction: between two batches the
     // club is free for other workstations, and a batch's changes stay in
@@ -242,7 +262,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // workstation's lock stops (at its begin, or at its commit kept waiting
     // by a read) is rolled back whole and asked about once; Retry goes on
     // with it and the batches after it. Any other failure gives the batch's
-    // accounts to go again one by one.
+    // accounts to go again one by one, until one of them has failed and
+    // landed on Retry: the rest of that batch then goes as a batch again.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -288,18 +309,24 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         return n > 0 ? n + 1 : 0;
     };
     qint64 batchWeight = 0;
-    const auto nextBatch = [&](qsizetype from) {
+    // The next batch from `from`, ending at `limit` at the latest.
+    const auto nextBatch = [&](qsizetype from, qsizetype limit) {
         const qint64 budget = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
         qsizetype end = from;
         batchWeight = 0;
-        while (end < accounts.size() && end - from < batchAccounts
+        while (end < limit && end - from < batchAccounts
                && (end == from || batchWeight + weight(accounts.at(end)) <= budget))
             batchWeight += weight(accounts.at(end++));
         return accounts.mid(from, end - from);
     };
     qsizetype next = 0;
+    // The end of a batch that failed, while its accounts after the one that
+    // landed on Retry are still to go: they are the next batch (the batches
+    // after it are then sized as they would have been).
+    qsizetype batchEnd = accounts.size();
     while (next < accounts.size() && !guard.abandoned()) {
-        const QList<qint32> batch = nextBatch(next);
+        const QList<qint32> batch = nextBatch(next, batchEnd);
+        batchEnd = accounts.size();
         CloseOutResult closed;
         qint64 pagesWritten = 0;
         bool oneAtATime = false;
@@ -324,7 +351,13 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         }
         bool stop = false;
         if (oneAtATime) {
-            stop = oneByOne(batch, next);
+            const OneByOne one = oneByOne(batch, next);
+            if (!one.stop && one.done < batch.size()) {
+                batchEnd = next + batch.size();
+                next += one.done;
+                continue;
+            }
+            stop = one.stop;
         } else {
             result.accountsClosed += closed.accountsClosed;
             result.transactionsMoved += closed.transactionsMoved;

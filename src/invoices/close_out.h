@@ -62,8 +62,9 @@ constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max
 // (notDone). Any other failure of a batch (a full disk, an I/O error, a
 // damaged file) rolls it back and its accounts go again one by one, each in
 // a transaction of its own; the account that fails is rolled back whole and
-// asked about: Retry closes it out again, Ignore, Abort or a Retry given up
-// stop the run there (notDone; abandoned after Abort or a Retry given up).
+// asked about: Retry closes it out again, and once it has landed the rest of
+// that batch goes as a batch again; Ignore, Abort or a Retry given up stop
+// the run there (notDone; abandoned after Abort or a Retry given up).
 // `progress`
 // is told the accounts gone through of those ticked; a stop there ends the
 // run after the batch (or account) closed last. The counts are of what

@@ -11,6 +11,7 @@
 #include "platform/zip/zip_archive.h"
 #include "shell/password_file.h"
 #include "shell/ui/connection.h"
+#include "support/choice_clock.h"
 #include "support/zip_fixture.h"
 
 #include <QCheckBox>
@@ -257,34 +258,49 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
     EXPECT_TRUE(shown(QStringLiteral("Not a valid filename")));
 }
 
-// A zip of 10,000 files is more than Unzip File's uses (a set of meet or
-// roster files, a backup) hold: refused within a second with the reason,
-// and nothing written into the unzip folder.
-TEST_F(FileMenuBackup, UnzipFileRefusesAZipOfMoreFilesThanItsUsesHold)
+// A zip of 100,000 files is more than Unzip File's uses (a set of meet or
+// roster files, a backup) hold: refused within a moment with the reason,
+// before any of its entries is read, and nothing written into the unzip
+// folder. Restore refuses it as soon as it is chosen.
+TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
 {
     startWithNewClub();
     TempDir dir;
-    const QString zipPath = dir.file(QStringLiteral("many.zip"));
-    std::vector<ZipEntry> entries;
-    for (int i = 0; i < 10000; ++i)
-        entries.push_back({QStringLiteral("team%1.ob3").arg(i, 5, 10, QLatin1Char('0')).toLatin1(), "C1\r\n"});
-    ASSERT_TRUE(writeZip(zipPath, entries));
+    const QString zipPath = dir.file(QStringLiteral("ZT-BkUpMany-01.zip"));
+    ASSERT_TRUE(writeManyMembersZip(
+        zipPath, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n",
+        backup::HeaderBytes(backup::BackupCommentHeader({}, {}, {}))));
     const QString folder = UnzipFolder();
+    const QString refusal =
+        QStringLiteral("The archive holds more than %1 files to unpack.").arg(QLocale().toString(1000));
 
     QElapsedTimer clock;
+    qint64 unzipMs = -1;
     prompts.choose(zipPath);
     modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
         prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
         prompts.press(ui::Button::Ok);  // the refusal
         clock.start();
         click(d, QStringLiteral("cmdImport_0"));
+        unzipMs = clock.elapsed();
     });
     trigger("mnuFile_5");
-    EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_TRUE(shown(QStringLiteral("There was an error Unzipping the file.  Error: 1007\rThe archive holds more "
-                                     "than %1 files to unpack.")
-                          .arg(QLocale().toString(1000))));
+    EXPECT_GE(unzipMs, 0);
+    EXPECT_LT(unzipMs, 300);
+    EXPECT_TRUE(shown(QStringLiteral("There was an error Unzipping the file.  Error: 1007\r") + refusal));
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    setState(QStringLiteral("kept"));
+    prompts.choose(zipPath);
+    prompts.press(ui::Button::Ok); // the refusal
+    logInAs(0);                    // the reopen that follows the window
+    ChoiceToBoxClock restoreClock(prompts);
+    trigger("mnuFile_4");
+    EXPECT_GE(restoreClock.elapsed(), 0);
+    EXPECT_LT(restoreClock.elapsed(), 300);
+    EXPECT_TRUE(shown(QStringLiteral("This is not a Zentally backup.\r\r") + refusal));
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_EQ(state(), QStringLiteral("kept"));
 }
 
 } // namespace zt::test

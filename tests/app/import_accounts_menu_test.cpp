@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/code_lists.h"
+#include "support/choice_clock.h"
 #include "support/real_dialogs.h"
 #include "support/zip_fixture.h"
 
@@ -390,6 +391,31 @@ TEST_F(ImportProgram, AZipThatCannotBeUnpackedSaysWhy)
         .message("A valid account/athlete file was not selected.", "OK");
     RealDialogs::runFromEventLoop([&] { trigger("mnuImport_0"); });
     EXPECT_EQ(dialogs.pending(), 0) << "answered: " << dialogs.answered().join(", ").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+}
+
+// A zip of a hundred thousand one-line roster files is refused within a
+// moment of its choice, before any of its entries is read.
+TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
+{
+    clubWithKnownAthlete();
+    const QString zipPath = dataFolder() + "/many.zip";
+    ASSERT_TRUE(writeManyMembersZip(
+        zipPath, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n"));
+    prompts.choose(zipPath);
+    prompts.press(ui::Button::Ok); // the refusal
+    prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
+    ChoiceToBoxClock clock(prompts);
+    trigger("mnuImport_0");
+    EXPECT_GE(clock.elapsed(), 0);
+    EXPECT_LT(clock.elapsed(), 300);
+    ASSERT_GE(prompts.shown().size(), 2);
+    EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text,
+              "There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more than "
+                  + QLocale().toString(1000)
+                  + " meet or roster files, more than any set of them: it was not unzipped. Please check that you "
+                    "chose the right file.");
+    EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "invoices/statement/statement_fixture.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "support/failing_disk.h"
 #include "support/other_workstation.h"
 
 #include <QDir>
@@ -418,6 +419,104 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     EXPECT_EQ(count("SELECT COUNT(*) FROM \"Transaction\" WHERE family_no = ?", {failing}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM History WHERE family_no = ?", {failing}), 0);
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
+}
+
+// The disk fills at the commit of the second batch and gets its room back
+// while the box is up; answered Retry, the account that failed lands and the
+// rest goes in batches again, not one commit per account: the run commits
+// at most twice more than the same run without the error, and leaves the
+// club as that run does, each account closed out once.
+TEST_F(CloseOutTest, RetryAfterAFullDiskGoesOnInBatches)
+{
+    const int accounts = 2500;
+    const int batch = 400;
+    const QList<qint32> ids = addAccounts(accounts, 2);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    const QString spare = CopyOf(path, QStringLiteral("spare.zdb"));
+    FailingDisk::install();
+
+    // Commits tried and landed; the one numbered `failAt` finds the disk full.
+    struct Commits
+    {
+        QString path;
+        int failAt = 0;
+        int tried = 0;
+        int landed = 0;
+        bool full = false;
+    };
+    const auto counted = [](db::Database &d, Commits &commits) {
+        sqlite3_commit_hook(
+            d.handle(),
+            [](void *data) {
+                auto *c = static_cast<Commits *>(data);
+                if (++c->tried == c->failAt) {
+                    FailingDisk::fail(c->path, FailingDisk::Full);
+                    c->full = true;
+                }
+                if (!c->full)
+                    ++c->landed;
+                return 0;
+            },
+            &commits);
+    };
+
+    Commits plain{spare};
+    db::Database without(spare, db::OpenMode::Shared);
+    counted(without, plain);
+    const CloseOutResult expected = CloseOutAccounts(without, ids, false, Money(), QDate(2024, 9, 30), {}, batch);
+    sqlite3_commit_hook(without.handle(), nullptr, nullptr);
+    ASSERT_EQ(expected.accountsClosed, accounts);
+    ASSERT_EQ(plain.landed, (accounts + batch - 1) / batch);
+
+    db::Database d(path, db::OpenMode::Shared);
+    Commits failing{path, 2};
+    counted(d, failing);
+    const qsizetype boxesBefore = prompts.shown().size();
+    const PrompterWithHook healed(prompts, [&] {
+        EXPECT_FALSE(d.inTransaction());
+        FailingDisk::heal();
+        failing.full = false;
+    });
+    prompts.press(ui::Button::Retry);
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, batch);
+    sqlite3_commit_hook(d.handle(), nullptr, nullptr);
+    FailingDisk::heal();
+    ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
+    const QString box = prompts.shown().last().text;
+    EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
+    EXPECT_TRUE(box.contains("Error Number: 61\n")) << box.toStdString();
+    EXPECT_LE(failing.landed, plain.landed + 2) << "commits tried: " << failing.tried;
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(r.transactionsMoved, 2 * accounts);
+    EXPECT_FALSE(r.notDone);
+    EXPECT_FALSE(r.abandoned);
+    EXPECT_EQ(CloseOutMessage(r), "2500 accounts had 5000 transactions moved to history.");
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+    // Each line moved once, and the club as the run without the error left it.
+    const auto rows = [](db::Database &c, const QString &sql) {
+        QStringList out;
+        db::Statement q(c, sql);
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < q.columnCount(); ++i)
+                row << q.value(i).toString();
+            out << row.join('|');
+        }
+        return out;
+    };
+    for (const QString &sql :
+         {QStringLiteral("SELECT family_no, posting_date, trans_abbr, trans_description, debit_amount, "
+                         "credit_amount FROM History ORDER BY family_no, posting_date"),
+          QStringLiteral("SELECT family_no, curbal_1, curbal_2, prevbal_1, prevbal_2, closeout_date FROM Family "
+                         "ORDER BY family_no")}) {
+        const QStringList got = rows(d, sql);
+        EXPECT_EQ(got.size(), sql.contains("History") ? 2 * accounts : accounts);
+        EXPECT_TRUE(got == rows(without, sql)) << sql.toStdString();
+    }
 }
 
 // Another workstation holds a read across the close-out's commits for

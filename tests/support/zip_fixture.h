@@ -4,6 +4,7 @@
 // including archives that the program itself would never write.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -107,6 +108,103 @@ inline bool writePatternZip(const QString &path, const QByteArray &name, const Q
     }
     zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
     return zip_close(za) == 0;
+}
+
+// The bytes of an archive of `count` stored members named by `name` (given
+// the member's number) holding `data` each, written by hand rather than
+// through libzip so that an archive of a hundred thousand members takes a
+// moment: local headers and data, the central directory, and its end
+// record, preceded by a ZIP64 end record and locator when the count does
+// not fit the end record's 16 bits or `zip64` asks for them. `comment`
+// follows the end record.
+inline QByteArray manyMembersZip(qsizetype count, const std::function<QByteArray(qsizetype)> &name,
+                                 const QByteArray &data, const QByteArray &comment = {}, bool zip64 = false)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    const auto put = [](QByteArray &out, quint64 value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    QByteArray body;
+    QByteArray directory;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray n = name(i);
+        const quint64 at = quint64(body.size());
+        put(body, 0x04034b50, 4);
+        put(body, 20, 2);
+        put(body, 0, 2);
+        put(body, 0, 2); // stored
+        put(body, 0, 2);
+        put(body, 0x21, 2); // 1980-01-01
+        put(body, crc, 4);
+        put(body, quint64(data.size()), 4);
+        put(body, quint64(data.size()), 4);
+        put(body, quint64(n.size()), 2);
+        put(body, 0, 2);
+        body += n;
+        body += data;
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        put(directory, 20, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0x21, 2);
+        put(directory, crc, 4);
+        put(directory, quint64(data.size()), 4);
+        put(directory, quint64(data.size()), 4);
+        put(directory, quint64(n.size()), 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 4);
+        put(directory, at, 4);
+        directory += n;
+    }
+    QByteArray out = body + directory;
+    const bool large = zip64 || count > 0xfffe;
+    if (large) {
+        const quint64 recordAt = quint64(out.size());
+        put(out, 0x06064b50, 4);
+        put(out, 44, 8);
+        put(out, 45, 2);
+        put(out, 45, 2);
+        put(out, 0, 4);
+        put(out, 0, 4);
+        put(out, quint64(count), 8);
+        put(out, quint64(count), 8);
+        put(out, quint64(directory.size()), 8);
+        put(out, quint64(body.size()), 8);
+        put(out, 0x07064b50, 4);
+        put(out, 0, 4);
+        put(out, recordAt, 8);
+        put(out, 1, 4);
+    }
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2);
+    put(out, 0, 2);
+    put(out, large ? 0xffff : quint64(count), 2);
+    put(out, large ? 0xffff : quint64(count), 2);
+    put(out, quint64(directory.size()), 4);
+    put(out, quint64(body.size()), 4);
+    put(out, quint64(comment.size()), 2);
+    return out + comment;
+}
+
+// The same written to `path`; true on success.
+inline bool writeManyMembersZip(const QString &path, qsizetype count, const std::function<QByteArray(qsizetype)> &name,
+                                const QByteArray &data, const QByteArray &comment = {})
+{
+    QFile f(path);
+    const QByteArray bytes = manyMembersZip(count, name, data, comment);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 } // namespace zt::test

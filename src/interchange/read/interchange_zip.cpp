@@ -76,7 +76,7 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     for (const QString &old : dir.entryList(QDir::Files))
         dir.remove(old);
 
-    zip::Reader reader(zipPath);
+    zip::Reader reader(zipPath, kMaxInterchangeMembers);
     zip::Result result;
     const QStringList patterns = track
         ? QStringList{QStringLiteral("*.tdx")}

@@ -2,6 +2,7 @@
 
 #include "platform/db/beside_files.h"
 #include "platform/db/outside_file.h"
+#include "platform/zip/zip_end_record.h"
 #include "platform/zip/zip_names.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 #include <zip.h>
 
@@ -31,6 +33,11 @@ QString libzipText(int code, int systemError = 0)
     const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return text;
+}
+
+QString tooManyMembers(qsizetype maxMembers)
+{
+    return QStringLiteral("The archive holds more than %L1 files to unpack.").arg(maxMembers);
 }
 
 Result failure(int code, const QString &message)
@@ -248,7 +255,7 @@ struct Reader::Handle
     }
 };
 
-Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
+Reader::Reader(const QString &zipPath, qsizetype maxMembers) : m_handle(std::make_unique<Handle>())
 {
     // An archive is an outside file like any other: a folder, a device or a
     // pipe under its name is refused before libzip reads from it.
@@ -258,6 +265,20 @@ Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
         m_code = missing ? ZIP_ER_NOENT : ZIP_ER_OPEN;
         m_message =
             missing ? QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath)) : file.errorString();
+        return;
+    }
+    // The consistent open below reads every entry and its local header: an
+    // archive of very many members would hold the caller for seconds before
+    // they were counted. Its end record says how many there are.
+    const std::optional<quint64> stated = StatedEntryCount(file, file.size());
+    if (stated && *stated > quint64(std::max<qsizetype>(0, maxMembers))) {
+        m_code = kTooManyMembers;
+        m_message = tooManyMembers(maxMembers);
+        return;
+    }
+    if (!file.seek(0)) {
+        m_code = ZIP_ER_READ;
+        m_message = CodeText(m_code);
         return;
     }
     int openError = 0;
@@ -270,6 +291,12 @@ Reader::Reader(const QString &zipPath) : m_handle(std::make_unique<Handle>())
         return;
     }
     const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);
+    if (count > zip_int64_t(std::max<qsizetype>(0, maxMembers))) {
+        m_code = kTooManyMembers;
+        m_message = tooManyMembers(maxMembers);
+        m_handle = std::make_unique<Handle>();
+        return;
+    }
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -300,7 +327,7 @@ QByteArray Reader::comment() const
 Result Extract(const QString &zipPath, const QStringList &patterns, const QString &destFolder,
                const ExtractOptions &options)
 {
-    Reader reader(zipPath);
+    Reader reader(zipPath, options.limits.maxMembers);
     return reader.extract(patterns, destFolder, options);
 }
 
@@ -342,9 +369,7 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
         total += m.size;
         chosen.append({&m, *base});
         if (chosen.size() > options.limits.maxMembers)
-            return failure(
-                kTooManyMembers,
-                QStringLiteral("The archive holds more than %L1 files to unpack.").arg(options.limits.maxMembers));
+            return failure(kTooManyMembers, tooManyMembers(options.limits.maxMembers));
     }
     if (chosen.isEmpty())
         return failure(kNothingMatched, {});

@@ -80,11 +80,12 @@ struct Member
 // and its error log, an update package its allow-listed files, a DOS backup
 // the few dozen tables of the DOS program, an interchange set a file or a
 // few per team.
+inline constexpr qsizetype kMaxMembers = 1000;
 struct ExtractLimits
 {
     qint64 maxMemberBytes = qint64(4) << 30;
     qint64 maxTotalBytes = qint64(8) << 30;
-    qsizetype maxMembers = 1000;
+    qsizetype maxMembers = kMaxMembers;
 };
 
 struct ExtractOptions
@@ -93,12 +94,16 @@ struct ExtractOptions
     Progress progress;
 };
 
-// An archive opened for reading. Open with Reader::open; a reader that failed
-// to open reports its code and holds no members.
+// An archive opened for reading; a reader that failed to open reports its
+// code and holds no members. An archive whose end record states more than
+// `maxMembers` entries (folder entries included) is refused with
+// kTooManyMembers before any entry is read, so that an archive of very many
+// members is refused at once; one whose directory then holds more than that
+// all the same (its end record understated them) is refused as well.
 class Reader
 {
 public:
-    explicit Reader(const QString &zipPath);
+    explicit Reader(const QString &zipPath, qsizetype maxMembers = kMaxMembers);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
@@ -133,9 +138,10 @@ private:
     QList<Member> m_members;
 };
 
-// Opens `zipPath` and extracts the members matching `patterns` into
-// `destFolder` as Reader::extract does; an archive that does not open gives
-// its open error and nothing is written.
+// Opens `zipPath` (refused with more entries than the limits' members) and
+// extracts the members matching `patterns` into `destFolder` as
+// Reader::extract does; an archive that does not open gives its open error
+// and nothing is written.
 Result Extract(const QString &zipPath, const QStringList &patterns, const QString &destFolder,
                const ExtractOptions &options = {});
 

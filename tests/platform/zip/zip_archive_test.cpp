@@ -1,15 +1,19 @@
 #include "platform/zip/zip_archive.h"
+#include "platform/zip/zip_end_record.h"
 #include "platform/zip/zip_names.h"
 #include "support/special_files.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <random>
 
 using namespace zt;
 using namespace zt::zip;
@@ -282,6 +286,152 @@ TEST(ZipArchive, NamesThatAreNoFilesAreRefusedAtOnce)
             << r.message.toStdString();
         EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
     }
+}
+
+QByteArray rosterName(qsizetype i)
+{
+    return QStringLiteral("team%1.ob3").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
+}
+
+// The count of entries an archive states, read from its end however the end
+// is laid out, and nothing (left to the full open to judge) where the end is
+// missing, cut off or points outside the file.
+TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
+{
+    const QByteArray three = test::manyMembersZip(3, rosterName, "C1\r\n");
+    const QByteArray commented = test::manyMembersZip(3, rosterName, "C1\r\n", "a comment");
+    // A comment that holds what looks like an end record stating 60,000.
+    QByteArray fake("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22);
+    const QByteArray fakeInComment = test::manyMembersZip(3, rosterName, "C1\r\n", "x" + fake + "y");
+    const QByteArray large = test::manyMembersZip(70000, rosterName, "C1\r\n");
+    const QByteArray smallZip64 = test::manyMembersZip(4, rosterName, "C1\r\n", "comment", true);
+    const qsizetype locatorAt = large.size() - 22 - 20;
+    const auto withLocatorOffset = [&](quint64 offset) {
+        QByteArray bytes = large;
+        for (int i = 0; i < 8; ++i)
+            bytes[locatorAt + 8 + i] = char((offset >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    const auto withEndCount = [](QByteArray bytes, quint16 count) {
+        const qsizetype end = bytes.size() - 22;
+        bytes[end + 8] = bytes[end + 10] = char(count & 0xff);
+        bytes[end + 9] = bytes[end + 11] = char(count >> 8);
+        return bytes;
+    };
+    QByteArray noLocator = large;
+    noLocator[locatorAt] = 'X';
+    QByteArray unsignedRecord = large;
+    unsignedRecord[locatorAt - 56] = 'X';
+    QByteArray commentTooLong = three;
+    commentTooLong[three.size() - 2] = 1;
+
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        std::optional<quint64> stated;
+    } cases[] = {
+        {"plain", three, 3},
+        {"with a comment", commented, 3},
+        {"a record inside the comment", fakeInComment, 3},
+        {"stray bytes after the end", three + "trailing", 3},
+        {"ZIP64", large, 70000},
+        {"ZIP64 of a few members with a comment", smallZip64, 4},
+        {"ZIP64 beside an end record stating fewer", withEndCount(large, 5), 70000},
+        {"a comment running past the end", commentTooLong, std::nullopt},
+        {"empty", QByteArray(), std::nullopt},
+        {"shorter than an end record", three.right(21), std::nullopt},
+        {"cut short", three.left(three.size() - 5), std::nullopt},
+        {"no archive", QByteArray("just some text that is no archive at all"), std::nullopt},
+        {"ZIP64 without its locator", noLocator, 0xffff},
+        {"ZIP64 record not where the locator says", unsignedRecord, std::nullopt},
+        {"ZIP64 locator pointing past the file", withLocatorOffset(quint64(large.size()) + 100), std::nullopt},
+        {"ZIP64 locator pointing after itself", withLocatorOffset(quint64(locatorAt)), std::nullopt},
+        {"ZIP64 locator pointing far out", withLocatorOffset(~quint64(0)), std::nullopt},
+        {"ZIP64 cut before its record", large.right(22 + 20 + 30), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        EXPECT_EQ(StatedEntryCount(buffer, buffer.size()), c.stated);
+    }
+
+    // Mutated ends, cut anywhere (run it under the sanitizer build; thousands
+    // of trials with ZT_LONG_TESTS=1): read inside the file whatever they say.
+    std::mt19937 random(7);
+    const int trials = qEnvironmentVariableIntValue("ZT_LONG_TESTS") ? 5000 : 200;
+    for (int t = 0; t < trials; ++t) {
+        QByteArray bytes = t % 2 ? smallZip64 : commented;
+        for (int k = int(random() % 12); k >= 0; --k) {
+            const qsizetype back = qsizetype(random() % quint32(qMin<qsizetype>(bytes.size(), 120))) + 1;
+            bytes[bytes.size() - back] = char(random() % 3 == 0 ? 0xff : random());
+        }
+        if (random() % 4 == 0)
+            bytes.chop(qsizetype(random() % quint32(bytes.size())));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        StatedEntryCount(buffer, buffer.size());
+    }
+}
+
+// An archive of a hundred thousand members (10 MB of one-line roster files)
+// is refused by the count its end records state, in a moment, before any
+// entry is read; one whose end record understates its members is refused by
+// the full open, and never unpacks more than the limit.
+TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
+{
+    test::TempDir dir;
+    const QString many = dir.file("many.zip");
+    ASSERT_TRUE(test::writeManyMembersZip(many, 100000, rosterName, "C1\r\n"));
+    QElapsedTimer clock;
+    clock.start();
+    const Reader reader(many);
+    const Result extracted = Extract(many, {QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_EQ(reader.code(), kTooManyMembers);
+    EXPECT_TRUE(reader.members().isEmpty());
+    EXPECT_EQ(extracted.code, kTooManyMembers);
+    EXPECT_EQ(extracted.message, QStringLiteral("The archive holds more than %L1 files to unpack.").arg(1000));
+    EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+
+    // The end record stating 5 beside a ZIP64 record stating 100,000.
+    QByteArray understated;
+    {
+        QFile f(many);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        understated = f.readAll();
+    }
+    const qsizetype end = understated.size() - 22;
+    understated[end + 8] = understated[end + 10] = 5;
+    understated[end + 9] = understated[end + 11] = 0;
+    writeFile(dir.file("understated.zip"), understated);
+    clock.restart();
+    EXPECT_EQ(Reader(dir.file("understated.zip")).code(), kTooManyMembers);
+    EXPECT_LT(clock.elapsed(), 300);
+
+    // 1,500 members, the end record saying 5: whatever the full open makes of
+    // it, no more than the limit get through.
+    QByteArray lying = test::manyMembersZip(1500, rosterName, "C1\r\n");
+    lying[lying.size() - 22 + 8] = lying[lying.size() - 22 + 10] = 5;
+    lying[lying.size() - 22 + 9] = lying[lying.size() - 22 + 11] = 0;
+    writeFile(dir.file("lying.zip"), lying);
+    EXPECT_LE(Reader(dir.file("lying.zip")).members().size(), kMaxMembers);
+    Extract(dir.file("lying.zip"), {QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_LE(filesIn(dir.file("out")).size(), kMaxMembers);
+
+    // At the limit the archive opens and unpacks.
+    const QString full = dir.file("full.zip");
+    ASSERT_TRUE(test::writeManyMembersZip(full, kMaxMembers, rosterName, "C1\r\n"));
+    const Reader atLimit(full);
+    ASSERT_TRUE(atLimit.isOpen()) << atLimit.message().toStdString();
+    EXPECT_EQ(atLimit.members().size(), kMaxMembers);
+    const Result unpacked = Extract(full, {QStringLiteral("*.ob3")}, dir.file("full"));
+    ASSERT_TRUE(unpacked.ok()) << unpacked.message.toStdString();
+    EXPECT_EQ(filesIn(dir.file("full")).size(), kMaxMembers);
+    EXPECT_EQ(readFile(dir.file("full/team000999.ob3")), "C1\r\n");
 }
 
 TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)

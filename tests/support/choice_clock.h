@@ -1,0 +1,42 @@
+#pragma once
+// Times how long the program takes from a file chosen in its picker to the
+// next box it shows. While it lives it is the prompter, and it passes every
+// box on to `answers`.
+#include "platform/prompt/prompter.h"
+
+#include <QElapsedTimer>
+
+namespace zt::test {
+
+class ChoiceToBoxClock final : public ui::Prompter
+{
+public:
+    explicit ChoiceToBoxClock(ui::Prompter &answers) : m_answers(answers), m_installed(*this) { }
+    ui::Button message(const ui::MessageRequest &request) override
+    {
+        if (m_clock.isValid() && m_ms < 0)
+            m_ms = m_clock.elapsed();
+        return m_answers.message(request);
+    }
+    std::optional<QString> input(const ui::InputRequest &request) override { return m_answers.input(request); }
+    std::optional<QString> file(const ui::FileRequest &request) override
+    {
+        std::optional<QString> chosen = m_answers.file(request);
+        m_clock.start();
+        m_ms = -1;
+        return chosen;
+    }
+    std::optional<QString> folder(const ui::FolderRequest &request) override { return m_answers.folder(request); }
+
+    // Milliseconds from the file chosen last to the box after it; -1 when
+    // no box followed.
+    qint64 elapsed() const { return m_ms; }
+
+private:
+    ui::Prompter &m_answers;
+    ui::ScopedPrompter m_installed;
+    QElapsedTimer m_clock;
+    qint64 m_ms = -1;
+};
+
+} // namespace zt::test
