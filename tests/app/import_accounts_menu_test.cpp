@@ -413,8 +413,8 @@ TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
     EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text,
               "There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more than "
                   + QLocale().toString(1000)
-                  + " meet or roster files, more than any set of them: it was not unzipped. Please check that you "
-                    "chose the right file.");
+                  + " files, more than any set of meet or roster files: it was not unzipped. Please check that "
+                    "you chose the right file.");
     EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }

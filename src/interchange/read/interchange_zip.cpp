@@ -112,8 +112,8 @@ QStringList InterchangeZipFolder::unpack(const QString &zipPath, bool forReports
     }
     if (result.code == zip::kTooManyMembers) {
         ui::msgBox(extractionError(result.code,
-                                   QStringLiteral("The zip file holds more than %L1 meet or roster "
-                                                  "files, more than any set of them: it was not "
+                                   QStringLiteral("The zip file holds more than %L1 files, more than "
+                                                  "any set of meet or roster files: it was not "
                                                   "unzipped. Please check that you chose the right "
                                                   "file.")
                                        .arg(kMaxInterchangeMembers)));

@@ -202,8 +202,8 @@ TEST_F(ZipTest, AZipOfMoreFilesThanAnySetIsRefusedAtOnce)
                   QStringList{"There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more "
                               "than "
                               + QLocale().toString(kMaxInterchangeMembers)
-                              + " meet or roster files, more than any set of them: it was not unzipped. Please check "
-                                "that you chose the right file."});
+                              + " files, more than any set of meet or roster files: it was not unzipped. Please "
+                                "check that you chose the right file."});
         EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     }
 
