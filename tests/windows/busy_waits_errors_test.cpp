@@ -222,12 +222,15 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
 
     // One question for the run: Ignore and Abort answer it once; Retry asks
     // again about the same write until the work is given up, and says so (a
-    // handler of one transaction that an error other than a lock stopped
-    // is not run again: its one box is the run's).
+    // guarded step is tried once more than it asks; a handler of one
+    // transaction, stopped before anything of it landed, is run again whole
+    // and asks at each run; one stopped after a commit of it landed is not
+    // run again: its one box is the run's).
     if (!failed) {
         EXPECT_EQ(answers.errorBoxes, 0) << all;
     } else if (answer == ui::Button::Retry && answers.errorBoxes > 1) {
-        EXPECT_EQ(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
+        EXPECT_GE(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
+        EXPECT_LE(answers.errorBoxes, ErrorGuard::kMaxRetries + 1) << all;
         EXPECT_EQ(said.filter(QStringLiteral("given up")).size(), 1) << all;
     } else {
         EXPECT_EQ(answers.errorBoxes, 1) << all;
