@@ -501,35 +501,40 @@ public:
 } // namespace
 
 // A handler that stored a row and then found the club held by another
-// workstation, answered Retry: running it again would store the row twice.
-// It is not run again; its one box asks nothing and says that what was saved
-// stays saved.
+// workstation, or the disk full, answered Retry: running it again would
+// store the row twice. It is not run again; its one box asks nothing and says
+// that what was saved stays saved.
 TEST_F(ErrorGuardTest, AHandlerThatStoredBeforeALockStoppedItIsNotRunAgain)
 {
     const test::EscapedErrorsExpected provoked;
-    for (const Boundary &b : kBoundaries) {
-        SCOPED_TRACE(b.name);
-        ClubHeldElsewhere club;
-        RetryingUser user;
-        const ui::ScopedPrompter answering(user);
-        user.before = [&] { club.other.reset(); };
-        int runs = 0;
-        b.run([&] {
-            ++runs;
-            gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
-            club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
-            gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
-        });
-        club.other.reset();
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
-        ASSERT_EQ(user.boxes.size(), 1);
-        EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
-        EXPECT_TRUE(user.boxes.at(0).text.startsWith(
-            QStringLiteral("frmTest.Event: Could not update; currently locked by another user.\n\n")))
-            << user.boxes.at(0).text.toStdString();
-        EXPECT_TRUE(user.boxes.at(0).text.contains(QStringLiteral("What was saved before this error stays saved")))
-            << user.boxes.at(0).text.toStdString();
+    for (const bool diskFull : {false, true}) {
+        for (const Boundary &b : kBoundaries) {
+            SCOPED_TRACE(std::string(b.name) + (diskFull ? ", disk full" : ", lock"));
+            ClubHeldElsewhere club;
+            RetryingUser user;
+            const ui::ScopedPrompter answering(user);
+            user.before = [&] { club.other.reset(); };
+            int runs = 0;
+            b.run([&] {
+                ++runs;
+                gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
+                if (diskFull)
+                    throw db::DbError(db::dberr::DiskFull, QStringLiteral("Disk full"));
+                club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
+            });
+            club.other.reset();
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
+            ASSERT_EQ(user.boxes.size(), 1);
+            EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
+            EXPECT_TRUE(user.boxes.at(0).text.startsWith(
+                diskFull ? QStringLiteral("frmTest.Event: Disk full\n\n")
+                         : QStringLiteral("frmTest.Event: Could not update; currently locked by another user.\n\n")))
+                << user.boxes.at(0).text.toStdString();
+            EXPECT_TRUE(user.boxes.at(0).text.contains(QStringLiteral("What was saved before this error stays saved")))
+                << user.boxes.at(0).text.toStdString();
+        }
     }
 }
 
@@ -703,33 +708,6 @@ TEST_F(ErrorGuardTest, RetryRunsAHandlerThatStoredNothingAgainWhole)
         EXPECT_EQ(runs, 2);
     }
     EXPECT_EQ(script.shown().size(), 4);
-}
-
-// A handler that stored a row and was then stopped by a full disk: running
-// it again would store the row twice. It is not run again; its one box asks
-// nothing and says that what was saved stays saved.
-TEST_F(ErrorGuardTest, AHandlerThatStoredBeforeAFullDiskStoppedItIsNotRunAgain)
-{
-    const test::EscapedErrorsExpected provoked;
-    for (const Boundary &b : kBoundaries) {
-        SCOPED_TRACE(b.name);
-        ClubHeldElsewhere club;
-        RetryingUser user;
-        const ui::ScopedPrompter answering(user);
-        int runs = 0;
-        b.run([&] {
-            ++runs;
-            gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
-            throw db::DbError(db::dberr::DiskFull, QStringLiteral("Disk full"));
-        });
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
-        ASSERT_EQ(user.boxes.size(), 1);
-        EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
-        EXPECT_TRUE(user.boxes.at(0).text.startsWith(QStringLiteral("frmTest.Event: Disk full\n\nWhat was saved before "
-                                                                    "this error stays saved")))
-            << user.boxes.at(0).text.toStdString();
-    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 // Retry once the cause is gone (the other workstation lets go, the disk has
 // room or works again). Retry runs the command again and its work lands,
 // once; or the box offers no Retry and says what was not done.
-#include "support/failing_disk.h"
 #include "transactions/speed_add.h"
 #include "windows/busy_commands.h"
 
@@ -118,12 +117,10 @@ const std::vector<RecordWindow> &ownCommands()
 
 RecordWindow commandNamed(const char *name)
 {
-    for (const auto *table : {&busyCommands(), &ownCommands()})
-        for (const RecordWindow &rw : *table)
-            if (QLatin1String(rw.name) == QLatin1String(name))
-                return rw;
-    ADD_FAILURE() << "no command " << name;
-    return {};
+    for (const RecordWindow &rw : ownCommands())
+        if (QLatin1String(rw.name) == QLatin1String(name))
+            return rw;
+    return busyCommandNamed(name);
 }
 
 // A row of the check: a command, the event that gives it and the failure
@@ -155,8 +152,7 @@ std::vector<RecordWindow> retryRows()
     std::vector<RecordWindow> windows;
     for (const RetryRow &row : rows)
         for (const Failure failure : {Failure::Lock, Failure::DiskFull, Failure::IoError}) {
-            const std::string name =
-                std::string(row.command) + "_" + eventName(row.event) + "_" + failureName(failure);
+            const std::string name = std::string(row.command) + "_" + eventName(row.event) + "_" + failureName(failure);
             const auto [at, added] = retryCases().emplace(name, RetryCase{row, failure});
             RecordWindow rw = commandNamed(row.command);
             rw.name = at->first.c_str();
@@ -196,21 +192,8 @@ void giveSave(const RecordWindow &rw, QWidget &editor, Event event)
 
 } // namespace
 
-class CatalogBusyAnswersRetry : public CatalogBusyCommits
-{
-protected:
-    void SetUp() override
-    {
-        // Before the club is opened: its connections go through the layer.
-        FailingDisk::install();
-        CatalogBusyCommits::SetUp();
-    }
-    void TearDown() override
-    {
-        FailingDisk::heal();
-        CatalogBusyCommits::TearDown();
-    }
-};
+class CatalogBusyAnswersRetry : public CatalogFailingDiskCommits
+{ };
 
 TEST_P(CatalogBusyAnswersRetry, RetryRunsTheCommandAgainOrIsNotOffered)
 {
@@ -266,15 +249,16 @@ TEST_P(CatalogBusyAnswersRetry, RetryRunsTheCommandAgainOrIsNotOffered)
         if (!rw.refuses)
             expectStored(rw.afterEdit, "after Retry");
         if (QByteArray(row.command) == "SpeedAddAmount") {
-            EXPECT_EQ(other->scalar(QStringLiteral("SELECT %1 FROM Family WHERE acct_no = 101").arg(SpeedAddColumn(gUserRow)))
-                          .toLongLong(),
-                      700000)
+            EXPECT_EQ(
+                other->scalar(QStringLiteral("SELECT %1 FROM Family WHERE acct_no = 101").arg(SpeedAddColumn(gUserRow)))
+                    .toLongLong(),
+                700000)
                 << "the amount in its stored form, to four decimals";
         }
     } else {
         // Not run again: the box says what was not done.
-        EXPECT_TRUE(answers.errorBoxes.filter(QRegularExpression(
-                                                  QStringLiteral("not done|was not|were not|Nothing was|stays saved")))
+        EXPECT_TRUE(answers.errorBoxes
+                        .filter(QRegularExpression(QStringLiteral("not done|was not|were not|Nothing was|stays saved")))
                         .size()
                     > 0)
             << said;

@@ -153,9 +153,9 @@ bool clubClosed(const QString &club)
 // opening whose wait strip lets the windows repaint), found by the walk
 // below: each is opened again with the main window's close answered Yes.
 const char *const kOpeningWaits[] = {"frmFacilitySetup", "frmFamily", "frmFamily.transactions", "frmRptInvoices"};
-// Those whose opening waits while another workstation holds the club's
-// write lock: their opening writes.
-const char *const kOpeningWritesWait[] = {"frmRptInvoices"};
+// Those of them whose opening writes, and so asks while another
+// workstation holds the club's write lock.
+const char *const kOpeningWrites[] = {"frmRptInvoices"};
 
 } // namespace
 
@@ -209,10 +209,6 @@ protected:
         QPointer<QWidget> opened;
         const bool delivered = closing.during(
             [&] { RunHandler(QStringLiteral("frmMDI.") + entry.key, [&] { opened = entry.open(*window); }); });
-        // A write of the opening may go on after the window was read: the
-        // other workstation holds on until its box asks, as a user's does.
-        if (delivered && holding == OtherWorkstation::Writing)
-            runEventsUntil([&] { return answers.busyBoxes > 0; }, 3000);
         holder.gone();
         if (auto *dialog = qobject_cast<QDialog *>(opened.data()))
             ui::runOpenedModal(dialog);
@@ -239,9 +235,10 @@ protected:
 // or its write lock), the main window closed at the first turn of an event
 // loop in its opening, the lock's box answered Retry and the exit question
 // answered No: the program goes on, the window shows after the question.
-// The windows whose opening let the close in are those of kOpeningWaits
-// (under the write lock, those whose opening writes: kOpeningWritesWait),
-// each opened again below with the other answers and with Yes. Left out,
+// The windows whose opening let the close in are those of kOpeningWaits,
+// under either lock, each opened again below with the other answers (under
+// the write lock, those whose opening writes, kOpeningWrites) and with Yes.
+// Left out,
 // each with its reason: the windows of kWindowsLeftOut (busy_commands.h);
 // the saves and commands left out of the table below are named beside
 // busyCommands().
@@ -270,13 +267,8 @@ TEST_P(CatalogBusyWaitsCloseEveryOpening, EveryOpeningWithTheMainWindowClosedAns
         ASSERT_NE(gDataDB, nullptr);
     }
     QStringList expected;
-    if (holding == OtherWorkstation::Writing) {
-        for (const char *key : kOpeningWritesWait)
-            expected << QString::fromLatin1(key);
-    } else {
-        for (const char *key : kOpeningWaits)
-            expected << QString::fromLatin1(key);
-    }
+    for (const char *key : kOpeningWaits)
+        expected << QString::fromLatin1(key);
     EXPECT_EQ(waited, expected) << "the windows whose opening waits in an event loop are not as listed";
 }
 
@@ -320,7 +312,7 @@ std::vector<std::tuple<const char *, OtherWorkstation::Holding, ui::Button>> clo
     for (const ui::Button busy : {ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort}) {
         for (const char *key : kOpeningWaits)
             rows.emplace_back(key, OtherWorkstation::KeepingReadersOut, busy);
-        for (const char *key : kOpeningWritesWait)
+        for (const char *key : kOpeningWrites)
             rows.emplace_back(key, OtherWorkstation::Writing, busy);
     }
     return rows;

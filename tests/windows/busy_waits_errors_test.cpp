@@ -8,7 +8,6 @@
 // it; the e-mail run shows its status list every time.
 #include "core/error_guard.h"
 #include "invoices/ui/invoice_window.h"
-#include "support/failing_disk.h"
 #include "windows/busy_commands.h"
 
 namespace zt::test {
@@ -130,16 +129,6 @@ const FailingCommand kFailingCommands[] = {
     {"GlobalDelete", {}, {}, "SELECT COUNT(*) FROM \"Transaction\"", 2, 3, nullptr, "No transaction was deleted."},
 };
 
-const RecordWindow &commandNamed(const char *name)
-{
-    for (const RecordWindow &rw : busyCommands())
-        if (QLatin1String(rw.name) == QLatin1String(name))
-            return rw;
-    static const RecordWindow none{};
-    ADD_FAILURE() << "no command " << name;
-    return none;
-}
-
 // What a message may not say once the command's first commit has landed.
 const char *const kNothingDone[] = {"Nothing was saved", "nothing was moved", "was not made", "have not been made",
                                     "Nothing was posted"};
@@ -157,7 +146,7 @@ std::vector<RecordWindow> failingWindows()
 {
     std::vector<RecordWindow> windows;
     for (const FailingCommand &c : kFailingCommands) {
-        RecordWindow rw = commandNamed(c.command);
+        RecordWindow rw = busyCommandNamed(c.command);
         rw.prepare.insert(rw.prepare.end(), c.prepare.begin(), c.prepare.end());
         if (c.begin)
             rw.begin = c.begin;
@@ -168,21 +157,9 @@ std::vector<RecordWindow> failingWindows()
 
 } // namespace
 
-class CatalogBusyWaitsErrors : public CatalogBusyCommits
+class CatalogBusyWaitsErrors : public CatalogFailingDiskCommits
 {
 protected:
-    void SetUp() override
-    {
-        // Before the club is opened: its connections go through the layer.
-        FailingDisk::install();
-        CatalogBusyCommits::SetUp();
-    }
-    void TearDown() override
-    {
-        FailingDisk::heal();
-        CatalogBusyCommits::TearDown();
-    }
-
     // Runs the command with the disk failing as `failure` says, once its
     // first commit has landed or (`fromStart`) before it, every error box
     // answered `answer`.
@@ -323,14 +300,14 @@ TEST_P(CatalogBusyWaitsErrors, DiskFullFromTheStartAnsweredRetryUntilGivenUp)
 TEST_F(CatalogBusyWaitsErrors, AnEmailRunUnderAnExclusiveLockAsksOnceAndAlwaysShowsItsList)
 {
     const QString club = gDataDB->path();
-    RecordWindow rw = commandNamed("EmailRun");
+    RecordWindow rw = busyCommandNamed("EmailRun");
     const FailingCommand &c = failingCommand("EmailRun");
     rw.begin = c.begin;
     for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
         const bool retry = answer == ui::Button::Retry;
         SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
         // Each run starts over, the accounts unstamped.
-        rw.prepare = commandNamed("EmailRun").prepare;
+        rw.prepare = busyCommandNamed("EmailRun").prepare;
         rw.prepare.insert(rw.prepare.end(), c.prepare.begin(), c.prepare.end());
         TakingMail::taken() = 0;
         reportsShown.clear();
