@@ -23,17 +23,55 @@ QString withoutWhatWasNotDone(QString description)
     return description;
 }
 
+// Whether a description says already what became of the work ("Nothing was
+// saved.", "Nothing was changed.", "The list could not be read.", what was
+// saved and what was not).
+bool saysWhatBecameOfTheWork(const QString &description)
+{
+    for (const char *said : {"saved", "could not be read", "Nothing was", "not done", "was not", "were not"})
+        if (description.contains(QLatin1String(said)))
+            return true;
+    return false;
+}
+
+// An error of the disk under the club: a write that ran out of room or that
+// the disk failed.
+bool isDiskError(int number)
+{
+    return number == dberr::DiskFull || number == dberr::DiskIo;
+}
+
+// `description` with `outcome` as a sentence of its own after it ("Disk
+// full" has no full stop of its own).
+QString withSentence(QString description, const QString &outcome)
+{
+    if (!description.isEmpty() && !description.endsWith(QLatin1Char('.')))
+        description += QLatin1Char('.');
+    return description + QLatin1Char(' ') + outcome;
+}
+
+// The description of an error that stopped work after which nothing is
+// stored in the club: a full or failing disk's says so, as a lock's does.
+// (The engine rolls back the statement, or the whole transaction, that met
+// a full or failing disk; the rest of a transaction it stopped is rolled
+// back as the transaction is let go, and the count of what landed tells
+// that nothing did.)
+QString sayingNothingSaved(const RunError &error)
+{
+    if ((error.number == dberr::Locked || isDiskError(error.number)) && !saysWhatBecameOfTheWork(error.description))
+        return withSentence(error.description, QStringLiteral("Nothing was saved."));
+    return error.description;
+}
+
 // What the user is told when a step is still failing after the last Retry.
-// A step stopped by another workstation's lock had its write rolled back (or
-// read nothing), which the lock's description says unless it says already
-// what was saved; any other step may have ended part way, so only the work
-// given up is named.
+// A step stopped by another workstation's lock or by the disk, after which
+// nothing is stored, had its write rolled back (or read nothing), which the
+// description says unless it says already what was saved; any other step
+// may have ended part way, so only the work given up is named.
 QString givenUpText(const RunError &error)
 {
-    QString said = gErrSource.isEmpty() ? error.description : gErrSource + QStringLiteral(": ") + error.description;
-    if (error.number == dberr::Locked && !error.description.contains(QLatin1String("saved"))
-        && !error.description.contains(QLatin1String("could not be read")))
-        said += QStringLiteral(" Nothing was saved.");
+    const QString description = error.number == dberr::Locked ? sayingNothingSaved(error) : error.description;
+    const QString said = gErrSource.isEmpty() ? description : gErrSource + QStringLiteral(": ") + description;
     return said + QStringLiteral("\n\nThe work was given up after %1 tries.").arg(ErrorGuard::kMaxRetries + 1);
 }
 
@@ -50,6 +88,7 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
     int lastNumber = 0;
     for (;;) {
         RunError error;
+        const qint64 storedBefore = ClubStoresSoFar();
         try {
             statement();
             return Outcome::Done;
@@ -59,6 +98,12 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             error = runErrorOf(std::current_exception());
         }
         gErrSource = m_context;
+        // A full or failing disk that stopped the step before anything of the
+        // user's event landed: its box says that nothing was saved, as a
+        // lock's does. (Once something has landed the command's own message
+        // says what it was.)
+        if (isDiskError(error.number) && ClubStoresSoFar() == storedBefore && !StoredSinceEventBegan())
+            error.description = sayingNothingSaved(error);
         if (m_askOnce && m_ignored && error.number != dberr::Locked) {
             // Asked already in this run and answered Ignore: skipped, logged.
             ReportError(error, false);
@@ -108,9 +153,9 @@ bool ErrorGuard::closesWindow() const
 
 namespace {
 
-// What the box says of a handler that another workstation's lock stopped
-// after part of its work had landed: that part stays, and the handler is not
-// run again (it would store that part twice).
+// What the box says of a handler that an error stopped after part of its
+// work had landed: that part stays, and the handler is not run again (it
+// would store that part twice).
 QString storedBeforeText(const RunError &error)
 {
     const QString description = withoutWhatWasNotDone(error.description);
@@ -119,36 +164,47 @@ QString storedBeforeText(const RunError &error)
                          "It is not run again, so that nothing is saved twice.");
 }
 
-// What the box says of an event that another workstation's lock stopped and
-// that cannot be run again from here (the release that it was does nothing
-// when delivered again): it was not done, and the user gives it again.
+// What the box says of an event that an error stopped and that cannot be
+// run again from here (the release that it was does nothing when delivered
+// again): it was not done, and the user gives it again once the cause is
+// gone.
 QString notRepeatableText(const RunError &error)
 {
-    return (gErrSource.isEmpty() ? error.description : gErrSource + QStringLiteral(": ") + error.description)
-        + QStringLiteral("\n\nIt was not done. Do it again once the other workstation is done.");
+    const QString description = sayingNothingSaved(error);
+    const QString again = error.number == dberr::Locked
+        ? QStringLiteral("Do it again once the other workstation is done.")
+        : error.number == dberr::DiskFull ? QStringLiteral("Do it again once there is room on the disk.")
+                                          : QStringLiteral("Do it again once the cause of the error is put right.");
+    return (gErrSource.isEmpty() ? description : gErrSource + QStringLiteral(": ") + description)
+        + QStringLiteral("\n\nIt was not done. ") + again;
 }
 
 // The answer to an error that stopped a whole handler or event (reported
-// under gErrSource): whether to run it again. Only another workstation's
-// lock, which left nothing half done, runs it again on Retry, and only while
-// nothing has been stored since it began, it has tries left and running it
-// again repeats it (`repeatable`; otherwise Retry is not offered).
-bool runAgain(const RunError &error, bool repeated, bool stored, bool last, bool repeatable = true)
+// under gErrSource): whether to run it again. Nothing of it landed in the
+// club unless `stored`: what it was writing when it stopped was rolled back
+// (another workstation's lock, a full or failing disk: the engine rolls
+// back what met it, and a transaction left by the error is rolled back as
+// it is let go), so Retry runs it again whole, while it has tries left and
+// running it again repeats it (`repeatable`). Where part of it landed, or
+// it cannot be repeated, Retry is not offered and the box says what became
+// of the work.
+bool runAgain(RunError error, bool repeated, bool stored, bool last, bool repeatable = true)
 {
-    if (stored && error.number == dberr::Locked) {
+    if (stored) {
         ReportError(error, false);
         ui::msgBox(storedBeforeText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
         gErrAnswer = kErrGoOn;
         return false;
     }
-    if (!repeatable && error.number == dberr::Locked) {
+    if (!repeatable) {
         ReportError(error, false);
         ui::msgBox(notRepeatableText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
         gErrAnswer = kErrGoOn;
         return false;
     }
+    error.description = sayingNothingSaved(error);
     gErrAnswer = ReportError(error, true, repeated);
-    if (gErrAnswer != kErrRetry || error.number != dberr::Locked)
+    if (gErrAnswer != kErrRetry)
         return false;
     if (last) {
         // Retry answered once more than the bound: say that the work was given up.
@@ -193,11 +249,7 @@ bool RunHandler(const QString &context, const std::function<void()> &handler)
             error = runErrorOf(std::current_exception());
         }
         gErrSource = context;
-        // A handler stopped by another workstation's lock had what it was
-        // writing rolled back (a transaction that could not begin or
-        // commit): Retry runs it again whole, unless an earlier write of it
-        // landed. Any other handler has ended part way, so the answer has
-        // nothing to retry.
+        // Retry runs the handler again whole, unless a write of it landed.
         if (!runAgain(error, retries > 0, ClubStoresSoFar() != storedBefore, retries >= ErrorGuard::kMaxRetries))
             return false;
     }

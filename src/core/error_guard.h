@@ -86,11 +86,12 @@ DbError WithOutcome(const DbError &error, const QString &outcome);
 
 // Runs an event or command handler and catches whatever escapes it at this
 // boundary: the error is reported (and logged) under `context` instead of
-// ending the program. A handler stopped by another workstation's lock (3218:
-// what it was writing was rolled back) runs again whole on Retry, unless a
-// write of it had landed in the club before (running it again would store
-// that twice: the box then says what was saved stays saved, and asks
-// nothing). Returns whether the handler finished without an error.
+// ending the program. A handler after which nothing of it is stored in the
+// club (another workstation's lock, a full or failing disk: what it was
+// writing was rolled back) runs again whole on Retry, a bounded number of
+// times; one a write of which had landed before is not (running it again
+// would store that twice: the box then says what was saved stays saved, and
+// asks nothing). Returns whether the handler finished without an error.
 bool RunHandler(const QString &context, const std::function<void()> &handler);
 
 } // namespace zt

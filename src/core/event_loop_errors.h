@@ -11,9 +11,10 @@ namespace zt {
 // Reports an error that escaped every handler and reached the event loop,
 // under `context` (the window and the object whose event it was), in the
 // error box, and logs it. `repeated`: the same event has just failed again.
-// Returns whether the event should be run again: Retry answered to another
-// workstation's lock, which left nothing half done (a read, or a write
-// rolled back whole). Not when something was `stored` since the event began
+// Returns whether the event should be run again: Retry answered to an
+// error after which nothing of the event is stored in the club (another
+// workstation's lock, a full or failing disk: a read, or a write rolled back
+// whole). Not when something was `stored` since the event began
 // (the box then says that what was saved stays saved and asks nothing), nor
 // after its `last` run (the box after Retry then says that the work was
 // given up), nor when running it again could not repeat what failed

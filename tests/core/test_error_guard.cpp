@@ -248,8 +248,8 @@ TEST_F(ErrorGuardTest, GivingUpAfterTheLastRetryTellsTheUserOnce)
 
 // A widget whose event handler throws: the error that reaches the event
 // loop is shown once in the error box under the window's and the widget's
-// names, and the program carries on. Retry delivers an event stopped by
-// another workstation's lock again; any other error is not delivered again.
+// names, and the program carries on. Retry delivers an event that stored
+// nothing again, whatever stopped it; Ignore does not.
 TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarriesOn)
 {
     class Throwing : public QWidget
@@ -281,7 +281,8 @@ TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarries
     const test::EscapedErrorsExpected provoked;
     for (const Case &c :
          {Case{"lock, Retry", db::dberr::Locked, Button::Retry, 2},
-          Case{"lock, Ignore", db::dberr::Locked, Button::Ignore, 1}, Case{"other, Retry", 3022, Button::Retry, 1}}) {
+          Case{"lock, Ignore", db::dberr::Locked, Button::Ignore, 1}, Case{"other, Retry", 3022, Button::Retry, 2},
+          Case{"other, Ignore", 3022, Button::Ignore, 1}}) {
         SCOPED_TRACE(c.name);
         ui::ScriptedPrompter boxes;
         ui::ScopedPrompter shownHere{boxes};
@@ -308,11 +309,13 @@ TEST_F(ErrorGuardTest, AnErrorReachingTheEventLoopIsReportedAndTheProgramCarries
 }
 
 // The user's events as they reach a handler: a click of the mouse and Space
-// on a button (the button clicks on the release), Return in a box and a
-// shortcut. The handler finds the club held by another workstation once;
-// Retry runs it again, once. A release whose failure came before the button
-// clicked (its toggled handler) cannot be given again: its box offers no
-// Retry and says that it was not done.
+// on a button (the button clicks on the release), its mnemonic (Alt and the
+// underlined letter: the button clicks a moment later, on its own timer),
+// Return in a box and a shortcut. The handler is stopped once, before it
+// stored anything, by another workstation's lock, a full disk or a failing
+// disk; Retry runs it again, once. A release whose failure came before the
+// button clicked (its toggled handler) cannot be given again: its box offers
+// no Retry and says that it was not done.
 TEST_F(ErrorGuardTest, RetryRunsTheHandlerOfEveryKindOfEventAgain)
 {
     const test::EscapedErrorsExpected provoked;
@@ -352,6 +355,15 @@ TEST_F(ErrorGuardTest, RetryRunsTheHandlerOfEveryKindOfEventAgain)
              QTest::keyClick(box, Qt::Key_Return);
          },
          2, true},
+        {"mnemonic",
+         [&](QWidget &window, const std::function<void()> &handler) {
+             QPushButton *find = button(window, handler);
+             find->setText(QStringLiteral("&Find"));
+             find->show();
+             QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+             EXPECT_TRUE(QTest::qWaitFor([find] { return !find->isDown(); }, 2000));
+         },
+         2, true},
         {"shortcut",
          [](QWidget &window, const std::function<void()> &handler) {
              auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window);
@@ -368,30 +380,44 @@ TEST_F(ErrorGuardTest, RetryRunsTheHandlerOfEveryKindOfEventAgain)
          },
          1, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ui::ScriptedPrompter boxes;
-        ui::ScopedPrompter shownHere{boxes};
-        boxes.press(c.retryOffered ? Button::Retry : Button::Ok);
-        QWidget window;
-        window.setObjectName(QStringLiteral("frmTest"));
-        new QVBoxLayout(&window);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        int runs = 0;
-        c.event(window, [&runs] {
-            if (runs++ == 0)
-                throw db::DbError(db::dberr::Locked,
-                                  QStringLiteral("Could not update; currently locked by another user."));
-        });
-        EXPECT_EQ(runs, c.runs);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(ui::offers(boxes.shown().at(0).buttons, Button::Retry), c.retryOffered);
-        if (!c.retryOffered) {
-            EXPECT_TRUE(boxes.shown().at(0).text.endsWith(QStringLiteral("It was not done. Do it again once the other "
-                                                                         "workstation is done.")))
+    const struct
+    {
+        int number;
+        const char *description;
+        const char *again;
+    } errors[] = {
+        {db::dberr::Locked, "Could not update; currently locked by another user.",
+         "It was not done. Do it again once the other workstation is done."},
+        {db::dberr::DiskFull, "Disk full", "It was not done. Do it again once there is room on the disk."},
+        {db::dberr::DiskIo, "disk I/O error", "It was not done. Do it again once the cause of the error is put right."},
+    };
+    for (const auto &e : errors) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", error " + std::to_string(e.number));
+            ui::ScriptedPrompter boxes;
+            ui::ScopedPrompter shownHere{boxes};
+            boxes.press(c.retryOffered ? Button::Retry : Button::Ok);
+            QWidget window;
+            window.setObjectName(QStringLiteral("frmTest"));
+            new QVBoxLayout(&window);
+            window.show();
+            window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            int runs = 0;
+            c.event(window, [&runs, &e] {
+                if (runs++ == 0)
+                    throw db::DbError(e.number, QString::fromLatin1(e.description));
+            });
+            EXPECT_EQ(runs, c.runs);
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(ui::offers(boxes.shown().at(0).buttons, Button::Retry), c.retryOffered);
+            // Nothing was stored: the box says so.
+            EXPECT_TRUE(boxes.shown().at(0).text.contains(QStringLiteral("Nothing was saved.")))
                 << boxes.shown().at(0).text.toStdString();
+            if (!c.retryOffered) {
+                EXPECT_TRUE(boxes.shown().at(0).text.endsWith(QString::fromLatin1(e.again)))
+                    << boxes.shown().at(0).text.toStdString();
+            }
         }
     }
 }
@@ -475,35 +501,40 @@ public:
 } // namespace
 
 // A handler that stored a row and then found the club held by another
-// workstation, answered Retry: running it again would store the row twice.
-// It is not run again; its one box asks nothing and says that what was saved
-// stays saved.
+// workstation, or the disk full, answered Retry: running it again would
+// store the row twice. It is not run again; its one box asks nothing and says
+// that what was saved stays saved.
 TEST_F(ErrorGuardTest, AHandlerThatStoredBeforeALockStoppedItIsNotRunAgain)
 {
     const test::EscapedErrorsExpected provoked;
-    for (const Boundary &b : kBoundaries) {
-        SCOPED_TRACE(b.name);
-        ClubHeldElsewhere club;
-        RetryingUser user;
-        const ui::ScopedPrompter answering(user);
-        user.before = [&] { club.other.reset(); };
-        int runs = 0;
-        b.run([&] {
-            ++runs;
-            gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
-            club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
-            gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
-        });
-        club.other.reset();
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
-        ASSERT_EQ(user.boxes.size(), 1);
-        EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
-        EXPECT_TRUE(user.boxes.at(0).text.startsWith(
-            QStringLiteral("frmTest.Event: Could not update; currently locked by another user.\n\n")))
-            << user.boxes.at(0).text.toStdString();
-        EXPECT_TRUE(user.boxes.at(0).text.contains(QStringLiteral("What was saved before this error stays saved")))
-            << user.boxes.at(0).text.toStdString();
+    for (const bool diskFull : {false, true}) {
+        for (const Boundary &b : kBoundaries) {
+            SCOPED_TRACE(std::string(b.name) + (diskFull ? ", disk full" : ", lock"));
+            ClubHeldElsewhere club;
+            RetryingUser user;
+            const ui::ScopedPrompter answering(user);
+            user.before = [&] { club.other.reset(); };
+            int runs = 0;
+            b.run([&] {
+                ++runs;
+                gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')"));
+                if (diskFull)
+                    throw db::DbError(db::dberr::DiskFull, QStringLiteral("Disk full"));
+                club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows"));
+            });
+            club.other.reset();
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(club.rows(), 1) << "the row was stored twice";
+            ASSERT_EQ(user.boxes.size(), 1);
+            EXPECT_EQ(user.boxes.at(0).buttons, Buttons::Ok);
+            EXPECT_TRUE(user.boxes.at(0).text.startsWith(
+                diskFull ? QStringLiteral("frmTest.Event: Disk full\n\n")
+                         : QStringLiteral("frmTest.Event: Could not update; currently locked by another user.\n\n")))
+                << user.boxes.at(0).text.toStdString();
+            EXPECT_TRUE(user.boxes.at(0).text.contains(QStringLiteral("What was saved before this error stays saved")))
+                << user.boxes.at(0).text.toStdString();
+        }
     }
 }
 
@@ -660,28 +691,23 @@ TEST_F(ErrorGuardTest, HandlerBoundaryReportsInsteadOfEndingTheProgram)
     EXPECT_EQ(script.shown().size(), 1);
 }
 
-// A handler stopped by another workstation's lock wrote nothing: Retry runs
-// it again whole. Any other failure ended it part way: Retry runs nothing.
-TEST_F(ErrorGuardTest, RetryRunsAHandlerStoppedByALockAgainWhole)
+// A handler stopped before anything of it was stored (by another
+// workstation's lock, a full disk, a failing disk or any other error): Retry
+// runs it again whole.
+TEST_F(ErrorGuardTest, RetryRunsAHandlerThatStoredNothingAgainWhole)
 {
-    struct Case
-    {
-        const char *name;
-        int number;
-        bool runsAgain;
-    };
-    for (const Case &c : {Case{"lock", db::dberr::Locked, true}, Case{"other", 3022, false}}) {
-        SCOPED_TRACE(c.name);
+    for (const int number : {int(db::dberr::Locked), int(db::dberr::DiskFull), int(db::dberr::DiskIo), 3022}) {
+        SCOPED_TRACE(number);
         script.press(Button::Retry);
         int runs = 0;
         const bool done = RunHandler(QStringLiteral("frmCodes.cmdOK_Click"), [&] {
             if (++runs == 1)
-                throw db::DbError(c.number, QStringLiteral("busy"));
+                throw db::DbError(number, QStringLiteral("failed"));
         });
-        EXPECT_EQ(done, c.runsAgain);
-        EXPECT_EQ(runs, c.runsAgain ? 2 : 1);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(runs, 2);
     }
-    EXPECT_EQ(script.shown().size(), 2);
+    EXPECT_EQ(script.shown().size(), 4);
 }
 
 } // namespace

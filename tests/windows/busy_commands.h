@@ -11,6 +11,7 @@
 #include "platform/net/smtp_client.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/modal.h"
+#include "support/failing_disk.h"
 #include "support/other_workstation.h"
 #include "windows/record_windows.h"
 
@@ -199,6 +200,18 @@ inline const char *leftOut(const QString &key)
 // (busy_commits_test.cpp, with the reasons of those left out).
 const std::vector<RecordWindow> &busyCommands();
 
+// The command of busyCommands() of that name (a failure of the test when
+// there is none).
+inline const RecordWindow &busyCommandNamed(const char *name)
+{
+    for (const RecordWindow &rw : busyCommands())
+        if (QLatin1String(rw.name) == QLatin1String(name))
+            return rw;
+    static const RecordWindow none{};
+    ADD_FAILURE() << "no command " << name;
+    return none;
+}
+
 class CatalogBusyCommits : public CatalogRecordConflicts
 {
 protected:
@@ -222,6 +235,24 @@ protected:
     // the one box: Ignore, Abort, then Retry (the other workstation lets go
     // while the box is shown).
     void checkBusySave(const RecordWindow &param, OtherWorkstation::Holding holding);
+};
+
+// The same with the club's connections through a disk that the test can
+// fail (FailingDisk); it is healed after each test.
+class CatalogFailingDiskCommits : public CatalogBusyCommits
+{
+protected:
+    void SetUp() override
+    {
+        // Before the club is opened: its connections go through the layer.
+        FailingDisk::install();
+        CatalogBusyCommits::SetUp();
+    }
+    void TearDown() override
+    {
+        FailingDisk::heal();
+        CatalogBusyCommits::TearDown();
+    }
 };
 
 } // namespace zt::test

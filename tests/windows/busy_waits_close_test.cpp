@@ -17,6 +17,7 @@
 #include "windows/busy_commands.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -27,12 +28,14 @@ namespace {
 
 // Closes the window that `target` names as the window system does, at the
 // first turn of an event loop inside `action` in which that window is on
-// screen and no modal window blocks it: what a user's Alt+F4 does while the
-// action waits, where the wait lets the window system in.
+// screen and no modal window blocks it (and, where `when` is given, it
+// holds): what a user's Alt+F4 does while the action waits, where the wait
+// lets the window system in.
 class CloseInWait
 {
 public:
-    explicit CloseInWait(std::function<QWidget *()> target) : m_target(std::move(target))
+    explicit CloseInWait(std::function<QWidget *()> target, std::function<bool()> when = {})
+        : m_target(std::move(target)), m_when(std::move(when))
     {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
@@ -51,7 +54,7 @@ private:
     void tick()
     {
         QWidget *w = m_target();
-        if (m_delivered || !w || !w->isVisible() || !w->windowHandle() || blockedByModal(*w))
+        if (m_delivered || !w || !w->isVisible() || !w->windowHandle() || blockedByModal(*w) || (m_when && !m_when()))
             return;
         m_delivered = true;
         m_timer.stop();
@@ -59,6 +62,7 @@ private:
     }
 
     std::function<QWidget *()> m_target;
+    std::function<bool()> m_when;
     QTimer m_timer;
     bool m_delivered = false;
 };
@@ -149,6 +153,9 @@ bool clubClosed(const QString &club)
 // opening whose wait strip lets the windows repaint), found by the walk
 // below: each is opened again with the main window's close answered Yes.
 const char *const kOpeningWaits[] = {"frmFacilitySetup", "frmFamily", "frmFamily.transactions", "frmRptInvoices"};
+// Those of them whose opening writes, and so asks while another
+// workstation holds the club's write lock.
+const char *const kOpeningWrites[] = {"frmRptInvoices"};
 
 } // namespace
 
@@ -186,9 +193,10 @@ protected:
     // before it shows, while the other workstation holds the club, with the
     // main window's close armed. Returns whether the close came in during
     // the opening; `shown` tells whether the window showed.
-    bool openWithMainClosed(const WindowEntry &entry, ExitAnswers &answers, bool &shown)
+    bool openWithMainClosed(const WindowEntry &entry, ExitAnswers &answers, bool &shown,
+                            OtherWorkstation::Holding holding = OtherWorkstation::KeepingReadersOut)
     {
-        OtherWorkstation holder(club, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(3));
+        OtherWorkstation holder(club, holding, std::chrono::seconds(3));
         answers.other = &holder;
         const ui::ScopedPrompter answering(answers);
         const ui::ScopedModalDriver lookingAt([&](QDialog &dialog) {
@@ -223,15 +231,24 @@ protected:
     QString club;
 };
 
-// Every window of the catalog opened while the club is held, the main
-// window closed at the first turn of an event loop in its opening and the
-// exit question answered No: the program goes on, the window shows after
-// the question. The windows whose opening let the close in are those of
-// kOpeningWaits, each opened again below with Yes. Left out, each with its
-// reason: the windows of kWindowsLeftOut (busy_commands.h); the saves and
-// commands left out of the table below are named beside busyCommands().
-TEST_F(CatalogBusyWaitsClose, EveryOpeningWithTheMainWindowClosedAnsweredNo)
+// Every window of the catalog opened while the club is held (exclusively,
+// or its write lock), the main window closed at the first turn of an event
+// loop in its opening, the lock's box answered Retry and the exit question
+// answered No: the program goes on, the window shows after the question.
+// The windows whose opening let the close in are those of kOpeningWaits,
+// under either lock, each opened again below with the other answers (under
+// the write lock, those whose opening writes, kOpeningWrites) and with Yes.
+// Left out,
+// each with its reason: the windows of kWindowsLeftOut (busy_commands.h);
+// the saves and commands left out of the table below are named beside
+// busyCommands().
+class CatalogBusyWaitsCloseEveryOpening : public CatalogBusyWaitsClose,
+                                          public ::testing::WithParamInterface<OtherWorkstation::Holding>
+{ };
+
+TEST_P(CatalogBusyWaitsCloseEveryOpening, EveryOpeningWithTheMainWindowClosedAnsweredNo)
 {
+    const OtherWorkstation::Holding holding = GetParam();
     QStringList waited;
     for (const WindowEntry &entry : windowCatalog()) {
         SCOPED_TRACE(entry.key.toStdString());
@@ -242,7 +259,7 @@ TEST_F(CatalogBusyWaitsClose, EveryOpeningWithTheMainWindowClosedAnsweredNo)
         ExitAnswers answers;
         answers.exit = ui::Button::No;
         bool shown = false;
-        if (openWithMainClosed(entry, answers, shown)) {
+        if (openWithMainClosed(entry, answers, shown, holding)) {
             waited << entry.key;
             EXPECT_TRUE(shown) << "the window read did not show after the exit was refused";
         }
@@ -252,8 +269,65 @@ TEST_F(CatalogBusyWaitsClose, EveryOpeningWithTheMainWindowClosedAnsweredNo)
     QStringList expected;
     for (const char *key : kOpeningWaits)
         expected << QString::fromLatin1(key);
-    EXPECT_EQ(waited, expected) << "the windows whose opening waits in an event loop are not kOpeningWaits";
+    EXPECT_EQ(waited, expected) << "the windows whose opening waits in an event loop are not as listed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, CatalogBusyWaitsCloseEveryOpening,
+                         ::testing::Values(OtherWorkstation::KeepingReadersOut, OtherWorkstation::Writing),
+                         [](const ::testing::TestParamInfo<OtherWorkstation::Holding> &param) {
+                             return std::string(param.param == OtherWorkstation::Writing ? "WriteLock" : "Exclusive");
+                         });
+
+// The windows whose opening waits in an event loop, under either lock, the
+// main window closed meanwhile, the lock's box answered Retry, Ignore or
+// Abort and the exit question No: the question is asked once, after the
+// answer, and the window that Retry read shows (Ignore and Abort may leave
+// it unread and shut).
+class CatalogBusyWaitsCloseAnswers
+    : public CatalogBusyWaitsClose,
+      public ::testing::WithParamInterface<std::tuple<const char *, OtherWorkstation::Holding, ui::Button>>
+{ };
+
+TEST_P(CatalogBusyWaitsCloseAnswers, MainWindowClosedTheExitQuestionOnceAfterTheAnswer)
+{
+    const auto [key, holding, busy] = GetParam();
+    ExitAnswers answers;
+    answers.exit = ui::Button::No;
+    answers.busy = busy;
+    bool shown = false;
+    const bool delivered = openWithMainClosed(catalogEntry(QString::fromLatin1(key)), answers, shown, holding);
+    EXPECT_EQ(answers.busyBoxes, 1);
+    // Ignore and Abort may end the opening before an event loop let the
+    // close in; Retry reads the window in one.
+    if (busy == ui::Button::Retry) {
+        EXPECT_TRUE(delivered) << "the opening no longer waits in an event loop";
+        EXPECT_TRUE(shown) << "the window that Retry read did not show after the exit was refused";
+    }
+    EXPECT_TRUE(window->isVisible());
+}
+
+std::vector<std::tuple<const char *, OtherWorkstation::Holding, ui::Button>> closeAnswerRows()
+{
+    std::vector<std::tuple<const char *, OtherWorkstation::Holding, ui::Button>> rows;
+    for (const ui::Button busy : {ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort}) {
+        for (const char *key : kOpeningWaits)
+            rows.emplace_back(key, OtherWorkstation::KeepingReadersOut, busy);
+        for (const char *key : kOpeningWrites)
+            rows.emplace_back(key, OtherWorkstation::Writing, busy);
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CatalogBusyWaitsCloseAnswers, ::testing::ValuesIn(closeAnswerRows()),
+    [](const ::testing::TestParamInfo<std::tuple<const char *, OtherWorkstation::Holding, ui::Button>> &param) {
+        const ui::Button busy = std::get<2>(param.param);
+        return QString::fromLatin1(std::get<0>(param.param)).replace(QLatin1Char('.'), QLatin1Char('_')).toStdString()
+            + (std::get<1>(param.param) == OtherWorkstation::Writing ? "_WriteLock" : "_Exclusive")
+            + (busy == ui::Button::Retry        ? "_Retry"
+                   : busy == ui::Button::Ignore ? "_Ignore"
+                                                : "_Abort");
+    });
 
 class CatalogBusyWaitsCloseOpening : public CatalogBusyWaitsClose, public ::testing::WithParamInterface<const char *>
 { };
@@ -277,14 +351,18 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The road the user takes: the account browser's Invoices, whose list is
-// read on a worker thread while the window waits to show, with the main
-// window closed meanwhile (Alt+F4), answered Yes and No.
-class CatalogBusyWaitsCloseInvoices : public CatalogBusyWaitsClose, public ::testing::WithParamInterface<ui::Button>
+// read (and its ticks cleared) on a worker thread while the window waits to
+// show, with the club held exclusively or its write lock held, and the main
+// window closed meanwhile (Alt+F4), the lock's box answered Retry and the
+// exit question Yes and No.
+class CatalogBusyWaitsCloseInvoices
+    : public CatalogBusyWaitsClose,
+      public ::testing::WithParamInterface<std::tuple<OtherWorkstation::Holding, ui::Button, ui::Button>>
 { };
 
 TEST_P(CatalogBusyWaitsCloseInvoices, MainWindowClosedWhileTheListIsRead)
 {
-    const ui::Button exit = GetParam();
+    const auto [holding, exit, busy] = GetParam();
     QWidget *browser = catalogEntry(QStringLiteral("frmFamily")).open(*window);
     ASSERT_NE(browser, nullptr);
     settle();
@@ -293,18 +371,46 @@ TEST_P(CatalogBusyWaitsCloseInvoices, MainWindowClosedWhileTheListIsRead)
     ASSERT_NE(invoices, nullptr);
     ExitAnswers answers;
     answers.exit = exit;
+    answers.busy = busy;
     bool shown = false;
     bool delivered = false;
     {
-        OtherWorkstation holder(club, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(3));
+        OtherWorkstation holder(club, holding, std::chrono::seconds(3));
         answers.other = &holder;
         const ui::ScopedPrompter answering(answers);
+        // The window shows modal over the main window, as its exec() shows
+        // it, and is looked at until the lock's box has asked (or a moment,
+        // or until it closes).
         const ui::ScopedModalDriver lookingAt([&](QDialog &dialog) {
-            if (dialog.objectName() == QLatin1String("frmRptInvoices"))
-                shown = true;
+            if (dialog.objectName() != QLatin1String("frmRptInvoices"))
+                return int(QDialog::Rejected);
+            shown = true;
+            dialog.setWindowModality(Qt::ApplicationModal);
+            dialog.show();
+            runEventsUntil([&] { return answers.busyBoxes > 0 || !dialog.isVisible(); }, 1000);
+            dialog.hide();
             return int(QDialog::Rejected);
         });
-        CloseInWait closing([this]() -> QWidget * { return window.get(); });
+        // The user's Alt+F4 once the program has been waiting a moment for
+        // the other workstation (the club lent to the work that waits): the
+        // window system gives it to the window on top, the Invoices window
+        // once it shows (modal over the main window), else the main window.
+        QElapsedTimer lent;
+        const auto waiting = [&lent] {
+            if (!gDataDB || !db::BackgroundWork::lends(*gDataDB)) {
+                lent.invalidate();
+                return false;
+            }
+            if (!lent.isValid())
+                lent.start();
+            return lent.elapsed() >= kBusyWaitMs / 2;
+        };
+        CloseInWait closing(
+            [this]() -> QWidget * {
+                QWidget *modal = QApplication::activeModalWidget();
+                return modal ? modal : window.get();
+            },
+            waiting);
         delivered = closing.during([&] { invoices->trigger(); });
         holder.gone();
         ASSERT_TRUE(delivered) << "the Invoices window's opening no longer waits in an event loop";
@@ -315,16 +421,28 @@ TEST_P(CatalogBusyWaitsCloseInvoices, MainWindowClosedWhileTheListIsRead)
         EXPECT_FALSE(shown) << "the Invoices window showed over a closed program";
         EXPECT_TRUE(browserAlive.isNull()) << "the account browser outlived the club";
     } else {
-        EXPECT_TRUE(shown) << "the Invoices window did not show after the exit was refused";
+        // The window that Retry read shows; Ignore and Abort may leave it unread and shut.
+        if (busy == ui::Button::Retry) {
+            EXPECT_TRUE(shown) << "the Invoices window did not show after the exit was refused";
+        }
         EXPECT_TRUE(browserAlive && browserAlive->isVisible());
     }
-    EXPECT_EQ(answers.busyBoxes, 1);
+    EXPECT_EQ(answers.busyBoxes, 1) << answers.going.asked.join(QLatin1Char('|')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, CatalogBusyWaitsCloseInvoices, ::testing::Values(ui::Button::Yes, ui::Button::No),
-                         [](const ::testing::TestParamInfo<ui::Button> &param) {
-                             return std::string(param.param == ui::Button::Yes ? "Yes" : "No");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CatalogBusyWaitsCloseInvoices,
+    ::testing::Combine(::testing::Values(OtherWorkstation::KeepingReadersOut, OtherWorkstation::Writing),
+                       ::testing::Values(ui::Button::Yes, ui::Button::No),
+                       ::testing::Values(ui::Button::Retry, ui::Button::Ignore, ui::Button::Abort)),
+    [](const ::testing::TestParamInfo<std::tuple<OtherWorkstation::Holding, ui::Button, ui::Button>> &param) {
+        const ui::Button busy = std::get<2>(param.param);
+        return std::string(std::get<0>(param.param) == OtherWorkstation::Writing ? "WriteLock" : "Exclusive")
+            + (std::get<1>(param.param) == ui::Button::Yes ? "Yes" : "No")
+            + (busy == ui::Button::Retry        ? "Retry"
+                   : busy == ui::Button::Ignore ? "Ignore"
+                                                : "Abort");
+    });
 
 // The saves and commands of window_busy_commits' table, each run while the
 // other workstation holds the whole club, with a close from the window

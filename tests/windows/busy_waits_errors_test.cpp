@@ -13,7 +13,6 @@
 #include "import/accounts/ui/import_accounts_dialog.h"
 #include "invoices/ui/invoice_window.h"
 #include "platform/prompt/scripted_prompter.h"
-#include "support/failing_disk.h"
 #include "windows/busy_commands.h"
 
 #include <QTableWidget>
@@ -225,16 +224,6 @@ const FailingCommand kFailingCommands[] = {
        }}}},
 };
 
-const RecordWindow &commandNamed(const char *name)
-{
-    for (const RecordWindow &rw : busyCommands())
-        if (QLatin1String(rw.name) == QLatin1String(name))
-            return rw;
-    static const RecordWindow none{};
-    ADD_FAILURE() << "no command " << name;
-    return none;
-}
-
 // What a message may not say once the command's first commit has landed.
 const char *const kNothingDone[] = {"Nothing was saved", "nothing was moved", "was not made", "have not been made",
                                     "Nothing was posted"};
@@ -258,7 +247,7 @@ std::vector<RecordWindow> failingWindows()
             windows.push_back(rw);
             continue;
         }
-        RecordWindow rw = commandNamed(c.command);
+        RecordWindow rw = busyCommandNamed(c.command);
         rw.prepare.insert(rw.prepare.end(), c.prepare.begin(), c.prepare.end());
         if (c.begin)
             rw.begin = c.begin;
@@ -269,21 +258,9 @@ std::vector<RecordWindow> failingWindows()
 
 } // namespace
 
-class CatalogBusyWaitsErrors : public CatalogBusyCommits
+class CatalogBusyWaitsErrors : public CatalogFailingDiskCommits
 {
 protected:
-    void SetUp() override
-    {
-        // Before the club is opened: its connections go through the layer.
-        FailingDisk::install();
-        CatalogBusyCommits::SetUp();
-    }
-    void TearDown() override
-    {
-        FailingDisk::heal();
-        CatalogBusyCommits::TearDown();
-    }
-
     // Runs the command with the disk failing as `failure` says, once its
     // first commit has landed or (`fromStart`) before it, every error box
     // answered `answer`.
@@ -369,12 +346,15 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
 
     // One question for the run: Ignore and Abort answer it once; Retry asks
     // again about the same write until the work is given up, and says so (a
-    // handler of one transaction that an error other than a lock stopped
-    // is not run again: its one box is the run's).
+    // guarded step is tried once more than it asks; a handler of one
+    // transaction, stopped before anything of it landed, is run again whole
+    // and asks at each run; one stopped after a commit of it landed is not
+    // run again: its one box is the run's).
     if (!failed) {
         EXPECT_EQ(answers.errorBoxes, 0) << all;
     } else if (answer == ui::Button::Retry && answers.errorBoxes > 1) {
-        EXPECT_EQ(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
+        EXPECT_GE(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
+        EXPECT_LE(answers.errorBoxes, ErrorGuard::kMaxRetries + 1) << all;
         EXPECT_EQ(said.filter(QStringLiteral("given up")).size(), 1) << all;
     } else {
         EXPECT_EQ(answers.errorBoxes, 1) << all;
@@ -467,14 +447,14 @@ TEST_P(CatalogBusyWaitsErrors, DiskFullFromTheStartAnsweredRetryUntilGivenUp)
 TEST_F(CatalogBusyWaitsErrors, AnEmailRunUnderAnExclusiveLockAsksOnceAndAlwaysShowsItsList)
 {
     const QString club = gDataDB->path();
-    RecordWindow rw = commandNamed("EmailRun");
+    RecordWindow rw = busyCommandNamed("EmailRun");
     const FailingCommand &c = failingCommand("EmailRun");
     rw.begin = c.begin;
     for (ui::Button answer : {ui::Button::Ignore, ui::Button::Abort, ui::Button::Retry}) {
         const bool retry = answer == ui::Button::Retry;
         SCOPED_TRACE(retry ? "Retry" : answer == ui::Button::Ignore ? "Ignore" : "Abort");
         // Each run starts over, the accounts unstamped.
-        rw.prepare = commandNamed("EmailRun").prepare;
+        rw.prepare = busyCommandNamed("EmailRun").prepare;
         rw.prepare.insert(rw.prepare.end(), c.prepare.begin(), c.prepare.end());
         TakingMail::taken() = 0;
         reportsShown.clear();

@@ -443,7 +443,7 @@ TEST_P(CatalogBusyCloseOut, TheBrowsersTransactionListFollowsIt)
     LookingPrompter going;
     going.agree = true;
     {
-        const ui::ScopedPrompter answering(going);
+        const ui::ScopedPrompter goingOn(going);
         openEditor(closeOut, {}, [&](QWidget &w) { saveWith(w, closeOut.save); });
     }
     settle();

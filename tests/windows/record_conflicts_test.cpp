@@ -116,11 +116,11 @@ static QWidget *openCell(QTableView &view, const QModelIndex &cell)
 }
 
 // `typed` typed over what the editor holds, and the cell left by Tab.
-static void typeOver(QWidget &editor, const QString &typed)
+static void typeOver(QWidget &editor, const QString &typed, Qt::Key leaving = Qt::Key_Tab)
 {
     selectAllOf(editor);
     QTest::keyClicks(&editor, typed);
-    QTest::keyClick(&editor, Qt::Key_Tab);
+    QTest::keyClick(&editor, leaving);
     settle();
 }
 
@@ -134,8 +134,8 @@ void clickCell(QWidget &w, const char *list, const QString &text, int column)
     clickIndex(*view, cell);
 }
 
-// The cell opened, `typed` typed over what it holds and left by Tab.
-void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed)
+// The cell opened, `typed` typed over what it holds and left by `leaving`.
+void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed, Qt::Key leaving)
 {
     auto [view, cell] = cellOf(w, list, text, column);
     if (!view)
@@ -143,7 +143,7 @@ void typeInCell(QWidget &w, const char *list, const QString &text, int column, c
     bringForward(*view);
     QWidget *editor = openCell(*view, cell);
     ASSERT_NE(editor, nullptr) << "no cell opened in " << list;
-    typeOver(*editor, typed);
+    typeOver(*editor, typed, leaving);
 }
 
 // A click on the button of the window's toolbar that stands for the action of that name.

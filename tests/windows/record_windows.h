@@ -89,8 +89,9 @@ inline void listsRead(QWidget &w)
 
 // A click with the mouse on the cell of the named list's row showing `text`, in `column`.
 void clickCell(QWidget &w, const char *list, const QString &text, int column);
-// That cell opened, `typed` typed over what it holds and left by Tab.
-void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed);
+// That cell opened, `typed` typed over what it holds and left by `leaving` (Tab, Return).
+void typeInCell(QWidget &w, const char *list, const QString &text, int column, const QString &typed,
+                Qt::Key leaving = Qt::Key_Tab);
 // A click on the button of the window's toolbar that stands for the action of that name.
 void clickTool(QWidget &w, const char *action);
 

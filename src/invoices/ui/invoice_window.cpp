@@ -61,6 +61,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +73,8 @@ namespace zt {
 namespace {
 
 constexpr int kSelectColumn = 1;
+// How often the opening looks whether the clearing of the ticks is done.
+constexpr int kClearingLookMs = 20;
 // Room left for the title bar and borders the window manager adds.
 constexpr int kFrameAllowance = 40;
 
@@ -503,12 +506,16 @@ private:
 
 bool frmRptInvoices::LoadList()
 {
-    if (m_model->isReading()) {
+    if (m_model->isReading() || m_model->isWriting()) {
         const QPointer<frmRptInvoices> alive(this);
-        // The program stays painted while the list is read; what the user
-        // types meanwhile goes to the list once the window shows. A close
-        // from the window system (of the main window, of the window that
-        // opened this one) waits until the list is in.
+        // The program stays painted while the list is read and its ticks
+        // cleared; what the user types meanwhile goes to the list once the
+        // window shows. A close from the window system (of the main window,
+        // of the window that opened this one) waits until both are done and
+        // what a lock kept out has been answered: the window shows only then,
+        // whether the list waited for another workstation (the club held
+        // whole) or only the clearing did (its write lock held), so that a
+        // close given during either wait reaches the window it was given to.
         InputHeldBack heldBack;
         const ui::WaitHoldsCloses closesHeld;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -516,16 +523,31 @@ bool frmRptInvoices::LoadList()
         DrawOffScreen(*this);
         QEventLoop reading;
         connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
-        if (m_model->isReading())
+        // The end of the clearing comes as a notice of the model's, without a
+        // signal: looked for at short intervals.
+        QTimer writing;
+        writing.setInterval(kClearingLookMs);
+        connect(&writing, &QTimer::timeout, &reading, [this, &reading] {
+            if (!m_model->isReading() && !m_model->isWriting())
+                reading.quit();
+        });
+        writing.start();
+        while (alive && (m_model->isReading() || m_model->isWriting()))
             reading.exec();
+        writing.stop();
         QApplication::restoreOverrideCursor();
         if (!alive)
             return false;
-        m_model->showRead();
+        // The clearing's failure, if any, is asked about here, before the
+        // window shows.
+        m_model->settle();
+        if (!alive)
+            return false;
         if (!m_model->readFailed())
             heldBack.giveKeysTo(*m_grid);
     }
-    return !m_model->readFailed();
+    // An answer that abandoned the list closes the window: it is not shown.
+    return !m_model->readFailed() && !m_closeQueued;
 }
 
 void frmRptInvoices::closeSoon()

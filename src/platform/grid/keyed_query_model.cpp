@@ -219,6 +219,11 @@ bool KeyedQueryModel::isReading() const
     return m_reading && !m_reading->isShown();
 }
 
+bool KeyedQueryModel::isWriting() const
+{
+    return m_reading && m_following.write && !m_reading->isFinished();
+}
+
 // Shows the keys and the first rows of the read in the background (its
 // write may still be going on).
 void KeyedQueryModel::showRead()

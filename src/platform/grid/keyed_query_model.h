@@ -129,6 +129,10 @@ public:
     void stopReading();
     // True until the rows of a read begun in the background are shown.
     bool isReading() const;
+    // True while the write that follows a read begun in the background is
+    // still under way (waiting for another workstation, say); what became of
+    // it is reported by settle(), which the model runs once it is done.
+    bool isWriting() const;
     // Whether the last read begun in the background failed and was not read
     // again on Retry: the list it was to show is not there. A write after a
     // read that landed does not count: its list is there.

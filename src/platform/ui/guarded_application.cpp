@@ -38,6 +38,16 @@ bool isRelease(QEvent::Type type)
     return type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease;
 }
 
+// An event on which a button clicks: a release, or a tick of the button's
+// own timer (the click that its mnemonic, Alt and the underlined letter,
+// gives a moment after the key, and its auto-repeat). The timer has stopped
+// by the time a failure of the click is reported, so the tick delivered
+// again would do nothing.
+bool clicksButton(QEvent::Type type)
+{
+    return isRelease(type) || type == QEvent::Timer;
+}
+
 } // namespace
 
 GuardedApplication::GuardedApplication(int &argc, char **argv, EscapeHandler onEscape, StoredCount stored,
@@ -64,10 +74,10 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
         m_eventBegins();
     m_depth += own ? 1 : 0;
     const auto delivered = qScopeGuard([this, own] { m_depth -= own ? 1 : 0; });
-    // A release to a button clicks it: the button lets go (released), then
-    // its clicked handlers run. Whether a failure came after the button let
-    // go is watched, so that Retry gives the click again.
-    const QPointer<QAbstractButton> button = own && isRelease(event->type()) && receiver->isWidgetType()
+    // A release or a timer's tick to a button clicks it: the button lets go
+    // (released), then its clicked handlers run. Whether a failure came
+    // after the button let go is watched, so that Retry gives the click again.
+    const QPointer<QAbstractButton> button = own && clicksButton(event->type()) && receiver->isWidgetType()
         ? qobject_cast<QAbstractButton *>(receiver)
         : nullptr;
     bool clicking = false;
@@ -92,9 +102,10 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
         context = alive ? contextOf(receiver) : QStringLiteral("Event");
         const bool stored = counted && m_stored() != storedBefore;
         const bool last = delivery >= kMaxDeliveries;
-        // Any other release did its work before it failed, or does nothing
-        // when delivered again: nothing can repeat it.
-        const bool repeatable = !isRelease(event->type()) || (button && clicking);
+        // Any other release, or a button's tick that failed before it
+        // clicked, did its work before it failed, or does nothing when
+        // delivered again: nothing can repeat it.
+        const bool repeatable = button ? clicking : !isRelease(event->type());
         const bool again = m_onEscape && m_onEscape(context, error, delivery > 0, stored, last, repeatable);
         if (!again || stored || last || !alive || !repeatable || (button && !button->isEnabled()))
             return false;

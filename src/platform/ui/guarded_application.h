@@ -38,12 +38,14 @@ public:
     // escape handler, which may have it run again (a few times at most, and
     // only while nothing has been stored since it began), and the event then
     // counts as not handled. Running again is delivering the event again,
-    // except for the release (of the mouse or of Space) that clicked a
-    // button: the button is no longer down then, so delivering the release
-    // again would do nothing; its click is given again instead (its clicked
-    // handlers run with the button's state as it is). A release that failed
-    // before it clicked (in a toggled or released handler), or one to
-    // anything but a button, cannot be repeated: Retry is not offered.
+    // except for the release (of the mouse or of Space) or the tick of the
+    // button's own timer (its mnemonic's click) that clicked a button: the
+    // button is no longer down then, and its timer stopped, so delivering
+    // the event again would do nothing; its click is given again instead
+    // (its clicked handlers run with the button's state as it is). A release
+    // or a tick that failed before it clicked (in a toggled or released
+    // handler), or a release to anything but a button, cannot be repeated:
+    // Retry is not offered.
     bool notify(QObject *receiver, QEvent *event) override;
 
     // The context under which an error escaping `receiver`'s event is

@@ -330,7 +330,9 @@ TEST_F(EmailRunWindow, ARunThatDiesPartWayLeavesTheAccountsMailedStamped)
     gDataDB->execute("UPDATE Family SET primary_email = 'kim@family.example' WHERE family_no = ?", {kim});
     const QString today = QStringLiteral("Last Invoice Date : ") + FormatShortDate(QDate::currentDate());
     WatchedClient::dieAfter = 1;
-    prompts.press(ui::Button::Ignore); // the program error
+    // The program error, after the first account's stamp landed: what was
+    // saved stays, and the run is not run again (its box asks nothing).
+    prompts.press(ui::Button::Ok);
     emailFromInvoicesWindow();
     EXPECT_TRUE(prompts.shown().last().text.contains("The program stopped while a message went out."))
         << prompts.shown().last().text.toStdString();
