@@ -373,7 +373,23 @@ public:
 // list, the browser's lists and balances) ask once at most, answered
 // Ignore and Abort.
 class CatalogBusyCloseOut : public CatalogBusyCommits
-{ };
+{
+protected:
+    // Account 101 owes October's dues; the browser is open on it in `view`.
+    frmFamily *browserWithDues(int view)
+    {
+        run({"INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
+             "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01', 50000, 0, 'October dues', "
+             "'2024-10-01' FROM Family WHERE acct_no = 101"});
+        frmFamily *browser = ShowAccountBrowser(*window);
+        if (!browser)
+            return nullptr;
+        listsRead(*browser);
+        browser->SwitchView(view);
+        settle();
+        return browser;
+    }
+};
 
 TEST_P(CatalogBusyCloseOut, TheReadsAfterItsEndingMessageAskOnce)
 {
@@ -382,14 +398,7 @@ TEST_P(CatalogBusyCloseOut, TheReadsAfterItsEndingMessageAskOnce)
         for (const ui::Button answer : {ui::Button::Ignore, ui::Button::Abort}) {
             SCOPED_TRACE(std::string(view == 0 ? "athletes view, " : "transactions view, ")
                          + (answer == ui::Button::Ignore ? "Ignore" : "Abort"));
-            run({"INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
-                 "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01', 50000, 0, 'October dues', "
-                 "'2024-10-01' FROM Family WHERE acct_no = 101"});
-            frmFamily *browser = ShowAccountBrowser(*window);
-            ASSERT_NE(browser, nullptr);
-            listsRead(*browser);
-            browser->SwitchView(view);
-            settle();
+            ASSERT_NE(browserWithDues(view), nullptr);
             CloseOutAnswers answers;
             answers.answer = answer;
             {
@@ -417,17 +426,11 @@ TEST_P(CatalogBusyCloseOut, TheReadsAfterItsEndingMessageAskOnce)
 TEST_P(CatalogBusyCloseOut, TheBrowsersTransactionListFollowsIt)
 {
     const RecordWindow &closeOut = GetParam();
-    run({"INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
-         "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01', 50000, 0, 'October dues', "
-         "'2024-10-01' FROM Family WHERE acct_no = 101"});
-    frmFamily *browser = ShowAccountBrowser(*window);
+    frmFamily *browser = browserWithDues(1);
     ASSERT_NE(browser, nullptr);
-    listsRead(*browser);
     const qint64 account =
         gDataDB->scalar(QStringLiteral("SELECT family_no FROM Family WHERE acct_no = 101")).toLongLong();
-    ASSERT_TRUE(browser->familyModel().rowOfKey(account) >= 0);
-    browser->SwitchView(1);
-    settle();
+    ASSERT_GE(browser->familyModel().rowOfKey(account), 0);
     const auto shownButNotCurrent = [&] {
         QStringList stale;
         const KeyedQueryModel &lower = browser->lowerModel();
