@@ -109,10 +109,8 @@ public:
     // the statement) was not stored, as if its commit had failed.
     void afterFailure()
     {
-        if (m_tx && !m_club.inTransaction()) {
-            m_tx.reset();
+        if (letGoIfRolledBack())
             m_lost = true;
-        }
     }
     // Before an error is reported: on a shared club what the batch holds
     // is committed (the failed athlete's own writes are undone by then), so
@@ -127,10 +125,8 @@ public:
     // store its athletes.
     void checkDropped()
     {
-        if (m_tx && !m_club.inTransaction()) {
-            m_tx.reset();
+        if (letGoIfRolledBack())
             m_dropped = true;
-        }
     }
     void commit()
     {
@@ -163,6 +159,16 @@ public:
     qint64 landed() const { return m_landed; }
 
 private:
+    // Lets the open batch go when the engine has rolled its transaction
+    // back already; says whether it had.
+    bool letGoIfRolledBack()
+    {
+        if (!m_tx || m_club.inTransaction())
+            return false;
+        m_tx.reset();
+        return true;
+    }
+
     static constexpr qint64 kAloneMilliseconds = 2000;
     static constexpr qint64 kSharedMilliseconds = 200;
     db::Database &m_club;

@@ -61,7 +61,6 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,8 +72,6 @@ namespace zt {
 namespace {
 
 constexpr int kSelectColumn = 1;
-// How often the opening looks whether the clearing of the ticks is done.
-constexpr int kClearingLookMs = 20;
 // Room left for the title bar and borders the window manager adds.
 constexpr int kFrameAllowance = 40;
 
@@ -523,18 +520,9 @@ bool frmRptInvoices::LoadList()
         DrawOffScreen(*this);
         QEventLoop reading;
         connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
-        // The end of the clearing comes as a notice of the model's, without a
-        // signal: looked for at short intervals.
-        QTimer writing;
-        writing.setInterval(kClearingLookMs);
-        connect(&writing, &QTimer::timeout, &reading, [this, &reading] {
-            if (!m_model->isReading() && !m_model->isWriting())
-                reading.quit();
-        });
-        writing.start();
+        connect(m_model, &KeyedQueryModel::writeSettled, &reading, &QEventLoop::quit);
         while (alive && (m_model->isReading() || m_model->isWriting()))
             reading.exec();
-        writing.stop();
         QApplication::restoreOverrideCursor();
         if (!alive)
             return false;

@@ -6,6 +6,7 @@
 #include "platform/db/statement.h"
 #include "platform/ui/wait_cursor.h"
 
+#include <QPointer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -211,7 +212,14 @@ void KeyedQueryModel::setSourceInBackground(const Source &source, const QString 
             if (!list.keys.empty())
                 list.firstBlock = selectBlock(source, list.keys, 0);
         },
-        [this] { showRead(); }, m_following.write, [this] { settle(); });
+        [this] { showRead(); }, m_following.write,
+        [this] {
+            // Reporting a failure of the write may run the event loop.
+            const QPointer<KeyedQueryModel> alive(this);
+            settle();
+            if (alive)
+                emit writeSettled();
+        });
 }
 
 bool KeyedQueryModel::isReading() const

@@ -131,7 +131,8 @@ public:
     bool isReading() const;
     // True while the write that follows a read begun in the background is
     // still under way (waiting for another workstation, say); what became of
-    // it is reported by settle(), which the model runs once it is done.
+    // it is reported by settle(), which the model runs once it is done, and
+    // writeSettled() is emitted then.
     bool isWriting() const;
     // Whether the last read begun in the background failed and was not read
     // again on Retry: the list it was to show is not there. A write after a
@@ -186,6 +187,9 @@ public:
 signals:
     // The rows of a read begun in the background are shown (or its failure reported).
     void settled();
+    // The write that followed a read begun in the background is done and
+    // what became of it reported (isWriting() is false from here).
+    void writeSettled();
 
 public:
     // Rows read per block, and the blocks read since the last setSource (for tests of laziness).
