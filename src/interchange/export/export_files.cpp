@@ -122,6 +122,14 @@ void ExportLineFile::add(const QString &line)
         flush();
 }
 
+void ExportLineFile::add(const FixedLine &line)
+{
+    m_buffer += line.bytes();
+    m_buffer += "\r\n";
+    if (m_buffer.size() >= kLineFileBuffer)
+        flush();
+}
+
 bool ExportLineFile::flush()
 {
     if (m_ok && !m_buffer.isEmpty())

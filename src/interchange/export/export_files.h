@@ -3,6 +3,8 @@
 // first free three-digit number in its folder, so an export never replaces
 // an earlier one unless the user agrees. Interchange files are written into
 // a private scratch folder and reach the chosen folder only inside a zip.
+#include "interchange/export/fixed_line.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
@@ -41,6 +43,8 @@ class LineSink
 public:
     virtual ~LineSink() = default;
     virtual void add(const QString &line) = 0;
+    // A fixed-width line, by default as its text.
+    virtual void add(const FixedLine &line) { add(line.text()); }
 };
 
 // An export file written as its lines come, in the form WriteExportLines
@@ -52,6 +56,8 @@ class ExportLineFile : public LineSink
 public:
     explicit ExportLineFile(const QString &path);
     void add(const QString &line) override;
+    // Its bytes as they stand.
+    void add(const FixedLine &line) override;
     // Writes what is left and puts the file in place; false (with the
     // reason) when anything failed since it was opened.
     bool commit(QString *error = nullptr);

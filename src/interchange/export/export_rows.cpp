@@ -162,16 +162,15 @@ void ExportRow::read(const db::Statement &query)
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
         const int n = p ? sqlite3_column_bytes(st, i) : 0;
         QString &text = m_text[size_t(i)];
-        // An ASCII text (nearly every one) is widened over the field's own
+        // An ASCII text (nearly every one) is widened into the field's own
         // storage of the row before, when nothing else shares it.
-        if (text.isDetached() && std::all_of(p, p + n, [](char c) { return uchar(c) < 0x80; })) {
-            text.resize(n);
-            QChar *out = text.data();
-            for (int k = 0; k < n; ++k)
-                out[k] = QLatin1Char(p[k]);
-        } else {
+        unsigned char seen = 0;
+        for (int k = 0; k < n; ++k)
+            seen |= static_cast<unsigned char>(p[k]);
+        if (seen < 0x80)
+            text = QLatin1StringView(p, n);
+        else
             text = QString::fromUtf8(p, n);
-        }
     }
 }
 

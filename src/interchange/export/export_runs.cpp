@@ -142,8 +142,10 @@ RunResult ExportRegistration(db::Database &db, const ExportFilters &filters, con
     db::Statement stamp(db,
                         QStringLiteral("UPDATE \"AthleteZT\" SET batch_no = ? WHERE ath_no = ? AND "
                                        "COALESCE(batch_no, 0) <> ?"));
+    // The batch is bound once; each run binds only the athlete.
+    stamp.bind(1, o.nextBatch).bind(3, o.nextBatch);
     for (qint32 athNo : batch.exported) {
-        stamp.bindAll({o.nextBatch, athNo, o.nextBatch});
+        stamp.bind(2, athNo);
         stamp.execute();
     }
     if (o.resetBatches)

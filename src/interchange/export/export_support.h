@@ -25,6 +25,7 @@ inline QString digits(qint64 n)
 class LineList : public LineSink
 {
 public:
+    using LineSink::add;
     void add(const QString &line) override { lines << line; }
     QStringList lines;
 };

@@ -25,13 +25,32 @@ QChar LineChar(QChar c)
     return c;
 }
 
+namespace {
+
+// The byte a line carries for `c`: LineChar's character in Windows-1252.
+char lineByte(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+        return ' ';
+    if (u <= 0xFF)
+        return char(u);
+    const QChar kept = LineChar(c);
+    return kept == QLatin1Char(' ') ? ' ' : encodeCp1252(QStringView(&kept, 1)).at(0);
+}
+
+} // namespace
+
 void FixedLine::put(int first, int width, QStringView value)
 {
     const int at = first - 1;
-    const int room = std::min<int>(width, int(m_text.size()) - at);
+    const int room = std::min<int>(width, int(m_bytes.size()) - at);
     const int n = std::min<int>(room, int(value.size()));
+    if (n <= 0)
+        return;
+    char *to = m_bytes.data() + at;
     for (int i = 0; i < n; ++i)
-        m_text[at + i] = LineChar(value[i]);
+        to[i] = lineByte(value[i]);
 }
 
 void FixedLine::putRight(int first, int width, QStringView value)
@@ -44,40 +63,33 @@ void FixedLine::putRight(int first, int width, QStringView value)
 
 void FixedLine::putOb3Check()
 {
-    PutOb3CheckSum(m_text);
+    PutOb3CheckSum(m_bytes);
 }
 
 void FixedLine::putTdxCheck()
 {
-    PutTdxCheckSum(m_text);
+    PutTdxCheckSum(m_bytes);
 }
 
-namespace {
-
-// Blanks as wide as the widest line, to copy and compare whole lines at once.
-const QString &blankLine()
+QString FixedLine::text() const
 {
-    static const QString blanks(256, QLatin1Char(' '));
-    return blanks;
+    return decodeCp1252(m_bytes);
 }
-
-} // namespace
 
 void FixedLine::clear()
 {
-    if (m_text.size() <= blankLine().size() && m_text.isDetached())
-        std::memcpy(static_cast<void *>(m_text.data()), blankLine().constData(), size_t(m_text.size()) * sizeof(QChar));
-    else
-        m_text.fill(QLatin1Char(' '));
+    m_bytes.fill(' ');
 }
 
 bool FixedLine::blankUpTo(int last) const
 {
-    const qsizetype n = std::min<qsizetype>(last, m_text.size());
-    if (n <= blankLine().size())
-        return std::memcmp(m_text.constData(), blankLine().constData(), size_t(n) * sizeof(QChar)) == 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (m_text[i] != QLatin1Char(' '))
+    // Compared with blanks as wide as the widest line, a block at a time.
+    static const QByteArray blanks(256, ' ');
+    const qsizetype n = std::min<qsizetype>(last, m_bytes.size());
+    const char *c = m_bytes.constData();
+    for (qsizetype at = 0; at < n; at += blanks.size()) {
+        const qsizetype block = std::min<qsizetype>(blanks.size(), n - at);
+        if (std::memcmp(c + at, blanks.constData(), size_t(block)) != 0)
             return false;
     }
     return true;

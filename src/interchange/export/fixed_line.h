@@ -5,8 +5,11 @@
 // characters that would break a line or that the peer's code page cannot
 // hold: every control character (CR and LF included) and every character
 // outside Windows-1252 is placed as a blank, so a line always keeps its width.
+// A line is kept as the bytes the file carries (Windows-1252, one a column),
+// so that a file's lines go to it without a further conversion.
 #include "platform/db/money.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -17,7 +20,7 @@ namespace zt::exp {
 class FixedLine
 {
 public:
-    explicit FixedLine(int width) : m_text(width, QLatin1Char(' ')) { }
+    explicit FixedLine(int width) : m_bytes(width, ' ') { }
 
     // Places `value` from column `first` (counted from 1), at most `width`
     // characters, never past the end of the line.
@@ -34,11 +37,13 @@ public:
     void putOb3Check();
     void putTdxCheck();
 
-    const QString &text() const { return m_text; }
-    int width() const { return int(m_text.size()); }
+    // The line as text, and as the Windows-1252 bytes of the file.
+    QString text() const;
+    const QByteArray &bytes() const { return m_bytes; }
+    int width() const { return int(m_bytes.size()); }
 
 private:
-    QString m_text;
+    QByteArray m_bytes;
 };
 
 // The character as a line may carry it: a blank for a control character or

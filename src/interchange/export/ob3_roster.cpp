@@ -183,7 +183,7 @@ void Ob3AthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
     l.put(1, 2, u"D1");
     PutColumns(l, kD1, r, runDate);
     l.putOb3Check();
-    out.add(l.text());
+    out.add(l);
     if (!o.includeAddresses)
         return;
     for (const AthleteLine &line : kAddressLines) {
@@ -193,7 +193,7 @@ void Ob3AthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
             continue;
         l.put(1, 2, QStringView(line.code));
         l.putOb3Check();
-        out.add(l.text());
+        out.add(l);
     }
 }
 

@@ -74,7 +74,7 @@ RegistrationWriter::RegistrationWriter(const RegistrationOptions &o, LineSink &o
         l.put(106, 8, Mmddyyyy(o.today));
         l.put(150, 4, u"ZT43");
         l.put(158, 1, u"N");
-        m_out.add(l.text());
+        m_out.add(l);
     }
     {
         SdifLine c1;
@@ -82,7 +82,7 @@ RegistrationWriter::RegistrationWriter(const RegistrationOptions &o, LineSink &o
         c1.teamFields(o.club, true);
         c1.l.put(18, 30, o.club.teamName);
         c1.l.put(158, 1, u"N");
-        m_out.add(c1.l.text());
+        m_out.add(c1.l);
     }
 }
 
@@ -119,7 +119,7 @@ void RegistrationWriter::add(const ExportRow &r)
         l.put(137, 12, t(F::f_primary_offphone).left(12));
         l.put(149, 8, Mmddyyyy(r.date(F::reg_date)));
         l.put(157, 1, status);
-        m_out.add(l.text());
+        m_out.add(l);
     }
     {
         const ContactFields &c = r.flag(F::use_secondary) ? kSecondaryContact : kPrimaryContact;
@@ -143,7 +143,7 @@ void RegistrationWriter::add(const ExportRow &r)
         l.put(155, 1, Flag(fina));
         const QString season = t(F::seasonal_code);
         l.put(156, 1, season.isEmpty() ? QStringLiteral("N") : season);
-        m_out.add(l.text());
+        m_out.add(l);
     }
     {
         FixedLine l(160);
@@ -161,14 +161,14 @@ void RegistrationWriter::add(const ExportRow &r)
         if (grad != 0)
             l.put(148, 4, digits(grad));
         l.put(152, 1, Flag(r.flag(F::is_FinaFed) && r.flag(F::FINACompeted)));
-        m_out.add(l.text());
+        m_out.add(l);
     }
     {
         FixedLine l(160);
         l.put(1, 2, u"D4");
         l.put(3, 50, t(F::RegEMail));
         l.put(53, 1, Flag(r.flag(F::USSNewsLetter)));
-        m_out.add(l.text());
+        m_out.add(l);
     }
     exported << qint32(r.number(F::ath_no));
 }
@@ -193,7 +193,7 @@ void RegistrationWriter::finish()
         l.putRight(75, 6, u"0");
         l.putRight(81, 6, u"0");
         l.put(158, 1, u"N");
-        m_out.add(l.text());
+        m_out.add(l);
     }
 }
 

@@ -168,7 +168,7 @@ void TdxAthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
     l.put(1, 2, u"D1");
     PutColumns(l, kD1, r, runDate);
     l.putTdxCheck();
-    out.add(l.text());
+    out.add(l);
     if (!o.includeAddresses)
         return;
     for (const AthleteLine &line : kAddressLines) {
@@ -178,7 +178,7 @@ void TdxAthleteLines(const ExportRow &r, const RosterOptions &o, LineSink &out)
             continue;
         l.put(1, 2, QStringView(line.code));
         l.putTdxCheck();
-        out.add(l.text());
+        out.add(l);
     }
 }
 

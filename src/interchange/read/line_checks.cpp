@@ -77,6 +77,25 @@ std::array<QChar, 2> checkDigits(QStringView covered, const WeightedSum &k)
     return {QChar(char16_t(u'0' + reduced % 10)), QChar(char16_t(u'0' + (reduced / 10) % 10))};
 }
 
+// The same over bytes that are the characters' codes.
+std::array<char, 2> checkDigits(QByteArrayView covered, const WeightedSum &k)
+{
+    qint64 odd = 0, even = 0;
+    const auto *c = reinterpret_cast<const unsigned char *>(covered.data());
+    const qsizetype n = covered.size();
+    for (qsizetype i = 0; i + 1 < n; i += 2) {
+        odd += c[i];
+        even += c[i + 1];
+    }
+    if (n % 2 == 1)
+        odd += c[n - 1];
+    const qint64 total = k.offset + odd * k.oddWeight + even * k.evenWeight;
+    if (k.sixteenBit && total > 32767)
+        throw NumberedError(kErrOverflow, QStringLiteral("Overflow"));
+    const qint64 reduced = total / k.divisor + k.addend;
+    return {char('0' + reduced % 10), char('0' + (reduced / 10) % 10)};
+}
+
 QString checkValue(QStringView covered, const WeightedSum &k)
 {
     const std::array<QChar, 2> d = checkDigits(covered, k);
@@ -146,6 +165,24 @@ void PutTdxCheckSum(QString &line)
 {
     const std::array<QChar, 2> d =
         line.size() >= 116 ? checkDigits(QStringView(line).left(116), kTdx) : checkDigits(FixedText(line, 116), kTdx);
+    line[118] = d[0];
+    line[119] = d[1];
+}
+
+void PutOb3CheckSum(QByteArray &line)
+{
+    if (line.size() < 130)
+        throw NumberedError(5, QStringLiteral("Invalid procedure call or argument"));
+    const std::array<char, 2> d = checkDigits(QByteArrayView(line.constData(), 128), kOb3);
+    line[128] = d[0];
+    line[129] = d[1];
+}
+
+void PutTdxCheckSum(QByteArray &line)
+{
+    if (line.size() < 120)
+        line.append(120 - line.size(), ' ');
+    const std::array<char, 2> d = checkDigits(QByteArrayView(line.constData(), 116), kTdx);
     line[118] = d[0];
     line[119] = d[1];
 }

@@ -35,6 +35,10 @@ bool HasDx2CheckSum(QStringView line);
 // TDX 120) in place, as GetOb3CheckSum and GetTdxLineCheckSum compute it.
 void PutOb3CheckSum(QString &line);
 void PutTdxCheckSum(QString &line);
+// The same over a line kept as its Windows-1252 bytes (each byte the
+// character's code, as the sums take it).
+void PutOb3CheckSum(QByteArray &line);
+void PutTdxCheckSum(QByteArray &line);
 
 // Check value of a TDX line as its writers compute it: the text made exactly
 // 116 characters (blanks added, the rest cut) first.

@@ -2,6 +2,7 @@
 // golden lines placed column by column as the record layouts give them, and
 // round trips of whole files through the interchange readers.
 #include "core/connections.h"
+#include "core/error_reporter.h"
 #include "core/ethnicity_codes.h"
 #include "export_fixture.h"
 #include "interchange/export/fixed_line.h"
@@ -46,6 +47,37 @@ TEST(ExportValues, LineCharactersNeverBreakALine)
     r.putRight(1, 5, u"12");
     r.putRight(6, 3, u"123456");
     EXPECT_EQ(r.text(), QStringLiteral("   12456"));
+}
+
+// A line is kept as the file's bytes: its check value and its bytes are
+// those of the same line as text, characters of the code page's upper half
+// and its extra characters included.
+TEST(ExportValues, LineBytesCarryTheTextsCheckValue)
+{
+    const QString value = QStringLiteral("Mu\u00F1oz \u20AC\u2019 \u00FF\u0100 Z\u00E9");
+    for (const int width : {130, 120}) {
+        FixedLine l(width);
+        l.put(1, 2, u"D1");
+        l.put(3, 40, value);
+        l.put(60, 30, value);
+        QString text = l.text();
+        if (width == 130) {
+            l.putOb3Check();
+            PutOb3CheckSum(text);
+        } else {
+            l.putTdxCheck();
+            PutTdxCheckSum(text);
+        }
+        EXPECT_EQ(l.text(), text) << width;
+        EXPECT_EQ(l.bytes(), encodeCp1252(text)) << width;
+        EXPECT_EQ(l.bytes().at(8), char(0x80)) << width; // the euro sign's byte
+    }
+    // A total past the 16-bit range is the same error either way.
+    FixedLine full(130);
+    full.put(1, 128, QString(128, QChar(0xFF)));
+    EXPECT_THROW(full.putOb3Check(), NumberedError);
+    QString fullText = QString(128, QChar(0xFF)) + QStringLiteral("  ");
+    EXPECT_THROW(PutOb3CheckSum(fullText), NumberedError);
 }
 
 TEST(ExportValues, TextRules)
