@@ -8,11 +8,14 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
@@ -166,13 +169,46 @@ private:
     int m_fd = -1;
 };
 
+// How old a writer's copy must be before it counts as left behind: a
+// rewrite of 27 lines takes a moment, and a writer on another computer
+// whose lock this one cannot see (a share that keeps locks to itself) has
+// long finished with its copy by then.
+constexpr qint64 kStaleCopySeconds = 60;
+
+// Removes the copies that writers killed between writing and renaming left
+// beside the file `path`: regular files named "<file>.XXXXXX" (six letters
+// or digits, the save's own pattern) last written more than
+// kStaleCopySeconds ago. To be called under the file's lock only, so that
+// no copy is one a writer of this computer is making right now. A copy that
+// cannot be removed stays for a later log-on.
+void removeStaleCopies(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    static const QRegularExpression copyName(QStringLiteral("^[A-Za-z0-9]{6}$"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-kStaleCopySeconds);
+    const QFileInfoList entries = file.absoluteDir().entryInfoList(
+        {prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(prefix) || !copyName.match(name.mid(prefix.size())).hasMatch())
+            continue;
+        if (entry.isSymLink() || !entry.isFile() || entry.lastModified() > before)
+            continue;
+        QFile::remove(entry.absoluteFilePath());
+    }
+}
+
 // Runs `change` on the file's current contents under the file's lock and
-// writes the result. A missing file starts from `whenMissing`. Throws
-// FileError, also when the lock cannot be had.
+// writes the result. A missing file starts from `whenMissing`; with
+// `sweepCopies`, copies that killed writers left beside it are removed
+// first. Throws FileError, also when the lock cannot be had.
 void rewriteLocked(const QString &path, const PasswordArray &whenMissing,
-                   const std::function<void(PasswordArray &)> &change)
+                   const std::function<void(PasswordArray &)> &change, bool sweepCopies = false)
 {
     PasswordFileLock lock(path);
+    if (sweepCopies)
+        removeStaleCopies(path);
     PasswordArray current = PasswordFileMissing(path) ? whenMissing : ReadPasswordFile(path);
     change(current);
     writeLines(path, current);
@@ -365,14 +401,17 @@ bool MarkLoggedOn(const QString &path, int slot, const QString &computerName, in
     PasswordArray whenMissing = DefaultPasswordArray();
     whenMissing[markLine(slot)] = mark;
     try {
-        rewriteLocked(path, whenMissing, [&](PasswordArray &current) {
-            current[markLine(slot)] = mark;
-            // Clear the stale mark only while it still names this computer:
-            // another workstation may have logged on with that slot since.
-            if (validSlot(staleSlot) && staleSlot != slot && IsLoggedOnMark(current[markLine(staleSlot)])
-                && trimBlanks(MarkComputerName(current[markLine(staleSlot)])) == trimBlanks(computerName))
-                current[markLine(staleSlot)] = QStringLiteral(" ");
-        });
+        rewriteLocked(
+            path, whenMissing,
+            [&](PasswordArray &current) {
+                current[markLine(slot)] = mark;
+                // Clear the stale mark only while it still names this computer:
+                // another workstation may have logged on with that slot since.
+                if (validSlot(staleSlot) && staleSlot != slot && IsLoggedOnMark(current[markLine(staleSlot)])
+                    && trimBlanks(MarkComputerName(current[markLine(staleSlot)])) == trimBlanks(computerName))
+                    current[markLine(staleSlot)] = QStringLiteral(" ");
+            },
+            true);
         return true;
     } catch (const std::exception &e) {
         showWriteError(QStringLiteral("Error writing to password file at "), path, e);

@@ -105,6 +105,8 @@ bool WritePasswordFile(const QString &path, const PasswordArray &lines, const QL
 // slot `slot`'s mark becomes "X" + `computerName`; when `staleSlot` is a slot
 // (0..8, not `slot`) whose mark still names `computerName`, that old mark is
 // cleared. Everything else in the file stays as the file holds it now.
+// Copies of the file that writers killed before their rename left beside it
+// ("<file>.XXXXXX", over a minute old) are removed under the lock.
 // Returns false (after the write-error message) when the file could not be written.
 bool MarkLoggedOn(const QString &path, int slot, const QString &computerName, int staleSlot = -1);
 

@@ -4,9 +4,12 @@
 // athletes and the import report checked.
 #include "app/treasurer_fixture.h"
 #include "core/connections.h"
+#include "core/widest_values.h"
 #include "import/accounts/import_fixture.h"
+#include "import/accounts/ui/account_choice_dialog.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/column_fit.h"
 #include "shell/code_lists.h"
 #include "support/choice_clock.h"
 #include "support/real_dialogs.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -292,6 +296,35 @@ TEST_F(ImportProgram, ALongScansProgressWindowNeverCoversAChoice)
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt WHERE first_name IN ('Nia', 'Olive')"), 2);
     if (!progressSeen)
         std::cout << "(the scan was quicker than the progress window's delay)\n";
+}
+
+// The account choice shows the club's accounts with their numbers whole,
+// seven digits at their widest, in a dialog that fits a 1024 x 768 screen.
+TEST_F(ImportProgram, TheAccountChoiceShowsASevenDigitAccountNumberWhole)
+{
+    clubWithKnownAthlete();
+    gDataDB->execute("UPDATE Family SET acct_no = 9999999");
+    ImportAthleteRecord rec;
+    rec.last_name = "New";
+    rec.first_name = "Nia";
+    rec.primary_lastname = "Smith";
+    rec.primary_firstname1 = "John";
+    ImportSettings settings;
+    settings.maker = "SX";
+    AccountChoiceDialog d(rec, settings, window.get());
+    d.show();
+    auto *grid = child<QTableWidget>(d, "TDBGridFamily");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "9999999");
+    EXPECT_EQ(grid->item(0, 1)->checkState(), Qt::Checked) << "the Smith account is preselected";
+    const int need = ColumnWidthFor(*grid, WidestAccountNumberTexts(), grid->font());
+    EXPECT_GE(grid->horizontalHeader()->sectionSize(2), need);
+    EXPECT_LE(grid->horizontalHeader()->sectionViewportPosition(2) + grid->horizontalHeader()->sectionSize(2),
+              grid->viewport()->width())
+        << "the column is on screen";
+    EXPECT_LE(d.frameGeometry().width(), 1024);
+    EXPECT_LE(d.frameGeometry().height(), 768);
+    d.hide();
 }
 
 // A roster without team lines: the team choice shows the placeholder that

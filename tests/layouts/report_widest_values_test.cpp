@@ -145,6 +145,23 @@ QVariantMap widestRow(const QString &table, const QVariantMap &fields)
     return row;
 }
 
+// The totals of the accounts of the widest balance in two categories.
+const QString WidestTotal = QStringLiteral("1,999,999,999.98");
+const QString WidestCreditTotal = WidestTotal + QStringLiteral(" CR");
+
+// Each of `totals` printed as a text of its own on some page, whole.
+std::function<void(const report::RenderedReport &)> printsTotals(QStringList totals)
+{
+    return [totals](const report::RenderedReport &r) {
+        QStringList texts;
+        for (const report::Page &page : r.pages)
+            for (const QString &text : page.texts())
+                texts << text.trimmed();
+        for (const QString &total : totals)
+            EXPECT_TRUE(texts.contains(total)) << "no total \"" << total.toStdString() << "\" printed whole";
+    };
+}
+
 // What a reader would take for an amount in the PDF's text: digits with a
 // point and two decimals. Each must stand alone, in one of the forms the
 // program prints amounts in, not joined to a name or to another amount.
@@ -291,9 +308,14 @@ public:
             int k = 0;
             for (const char *email : {"primary_email", "primary_emailp2", "sec_email", "sec_emailp2"})
                 f.insert(QLatin1String(email), Emails[(i + k++) % Emails.size()]);
+            // The first two accounts owe and hold the widest balance in two
+            // categories, so that their totals pass a billion either way.
             const Money balance = i % 2 ? -Widest : Widest;
             for (const char *b : {"curbal_1", "prevbaldayone_1"})
                 f.insert(QLatin1String(b), QVariant::fromValue(balance));
+            if (i < 2)
+                for (const char *b : {"curbal_2", "prevbaldayone_2"})
+                    f.insert(QLatin1String(b), QVariant::fromValue(balance));
             const qint32 family = qint32(InsertRow(*club, club::Family, widestRow(club::Family, f)));
             families << family;
             // Every other athlete has a doctor and an emergency contact of
@@ -599,7 +621,20 @@ QList<WidestCase> widestCases()
                         // A phone's extension wraps under its number.
                         {QStringLiteral("(503) 555-0199"), QStringLiteral("x1234"), QStringLiteral("999,999,999.99")},
                         {},
-                        {"ZTTransBal"}};
+                        {"ZTTransBal"},
+                        printsTotals({WidestTotal, WidestCreditTotal})};
+    cases << WidestCase{"escrow-balances",
+                        [](ReportWidestValues &t) {
+                            financial::BalancesChoice c;
+                            c.escrowOnly = true;
+                            const financial::BalancesReport b =
+                                financial::BuildAccountBalances(*t.club, *t.work, c, Day);
+                            t.runLayout(b.layout, b.title, b.teamLine, true, b.lastPaymentOption);
+                        },
+                        {QStringLiteral("999,999,999.99 CR")},
+                        {},
+                        {"ZTTransBal"},
+                        printsTotals({WidestCreditTotal})};
     cases << WidestCase{"daily",
                         [](ReportWidestValues &t) {
                             // New athletes enough for the list to run over a page.
@@ -685,7 +720,8 @@ QList<WidestCase> widestCases()
                         },
                         {QStringLiteral("(503) 555-0199"), QStringLiteral("x1234"), QStringLiteral("999,999,999.99")},
                         {},
-                        {"ZTTransBalOldDate"}};
+                        {"ZTTransBalOldDate"},
+                        printsTotals({WidestTotal, WidestCreditTotal})};
     for (const auto sort : {financial::TransListChoice::ByName, financial::TransListChoice::ByCategory})
         cases << WidestCase{sort == financial::TransListChoice::ByName ? "transactions" : "transactions-by-category",
                             [sort](ReportWidestValues &t) {

@@ -12,6 +12,8 @@
 
 #include "platform/db/beside_files.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -260,6 +262,52 @@ TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
     EXPECT_EQ(now[markLine(4)], QString());
     EXPECT_EQ(now[markLine(6)], QStringLiteral("XOFFICE2"));
     EXPECT_EQ(CountLoggedOn(now), 3);
+}
+
+// A writer killed between writing its copy and renaming it over the file
+// leaves "<file>.XXXXXX" (readable by its owner only). The next log-on
+// removes such copies once no writer can still be at work on them: it holds
+// the writers' lock, and the copy is more than a minute old (a writer on
+// another computer whose lock this one cannot see has long done by then).
+// Nothing else beside the file is touched.
+TEST_F(PasswordFileTest, ALogOnRemovesCopiesThatAKilledWriterLeft)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    const auto copy = [&](const QString &name, const QDateTime &modified) {
+        const QString path = dir.file(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Admin\r\n");
+        f.flush();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString stale = copy(QStringLiteral("MyTeam.pxx.aB3xQ9"), old);
+    const QString stale2 = copy(QStringLiteral("MyTeam.pxx.Z81kPq"), old);
+    const QStringList kept{
+        copy(QStringLiteral("MyTeam.pxx.k2Lm0R"), QDateTime::currentDateTime()), // being written right now
+        copy(QStringLiteral("MyTeam.pxx.aB3xQ"), old),                           // no copy's name
+        copy(QStringLiteral("MyTeam.pxx.aB3xQ9a"), old),
+        copy(QStringLiteral("MyTeam.pxx.aB-xQ9"), old),
+        copy(QStringLiteral("MYTEAM.PXX.aB3xQ9"), old),
+        copy(QStringLiteral("Other.pxx.aB3xQ9"), old), // another club's
+        copy(QStringLiteral("MyTeam.zdb.aB3xQ9"), old),
+    };
+    ASSERT_TRUE(QDir().mkdir(dir.file(QStringLiteral("MyTeam.pxx.Folder"))));
+    ASSERT_TRUE(QFile::link(kept.last(), dir.file(QStringLiteral("MyTeam.pxx.Linked"))));
+
+    ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1")));
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(stale2));
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("MyTeam.pxx.Folder"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("MyTeam.pxx.Linked"))).isSymLink());
+    EXPECT_EQ(ReadPasswordFile(pxx)[markLine(1)], QStringLiteral("XDESK1"));
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)

@@ -40,6 +40,41 @@ QString tooManyMembers(qsizetype maxMembers)
     return QStringLiteral("The archive holds more than %L1 files to unpack.").arg(maxMembers);
 }
 
+QString sameNameText(const QString &name)
+{
+    return QStringLiteral("The archive holds two files named %1: it cannot be unpacked without one replacing the "
+                          "other.")
+        .arg(name);
+}
+
+// The first name that two members of the archive `zipPath` are stored
+// under, read with the directory's other checks left out; empty when none
+// is found. libzip refuses such an archive without saying which name.
+QString memberStoredTwice(const QString &zipPath, qsizetype maxMembers)
+{
+    db::OutsideFile file(zipPath);
+    if (!file.open())
+        return {};
+    int openError = 0;
+    zip_t *za = zip_fdopen(file.takeDescriptor(), 0, &openError);
+    if (!za)
+        return {};
+    QSet<QByteArray> seen;
+    QString twice;
+    const zip_int64_t count = std::min<zip_int64_t>(zip_get_num_entries(za, 0), maxMembers);
+    for (zip_int64_t i = 0; i < count && twice.isEmpty(); ++i) {
+        const char *name = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            continue;
+        const QByteArray bytes(name);
+        if (seen.contains(bytes))
+            twice = QString::fromUtf8(bytes);
+        seen.insert(bytes);
+    }
+    zip_discard(za);
+    return twice;
+}
+
 Result failure(int code, const QString &message)
 {
     Result r;
@@ -175,6 +210,18 @@ Result WriteArchive(const QString &zipPath, const QStringList &items, const Writ
             }
     if (files.isEmpty())
         return failure(kNothingToAdd, {});
+    // Members are stored under their base names: two files of one name
+    // would leave only the second in the archive.
+    QMap<QString, QString> byBase;
+    for (const QString &file : files) {
+        const QString base = QFileInfo(file).fileName();
+        if (const auto same = byBase.constFind(base); same != byBase.cend())
+            return failure(kSameName,
+                           QStringLiteral("Two files to archive are named %1 (%2 and %3): one would "
+                                          "replace the other in the archive.")
+                               .arg(base, QDir::toNativeSeparators(*same), QDir::toNativeSeparators(file)));
+        byBase.insert(base, file);
+    }
 
     const QString target = QFileInfo(zipPath).absoluteFilePath();
     const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target);
@@ -288,6 +335,12 @@ Reader::Reader(const QString &zipPath, qsizetype maxMembers) : m_handle(std::mak
     if (!m_handle->za) {
         m_code = openError == ZIP_ER_OK ? ZIP_ER_OPEN : openError;
         m_message = CodeText(m_code);
+        if (m_code == ZIP_ER_EXISTS) {
+            if (const QString twice = memberStoredTwice(zipPath, maxMembers); !twice.isEmpty()) {
+                m_code = kSameName;
+                m_message = sameNameText(twice);
+            }
+        }
         return;
     }
     const zip_int64_t count = zip_get_num_entries(m_handle->za, 0);

@@ -27,7 +27,7 @@ enum Code : int {
     kNothingMatched = 1003, // no member matches the names or patterns asked for
     kNothingToAdd = 1004,   // no item of the list exists
     kFileError = 1005,      // a file outside the archive could not be read or written
-    kSameName = 1006,       // two members chosen for extraction have the same base name
+    kSameName = 1006,       // two members or files to add of one (base) name
     kTooManyMembers = 1007, // more members chosen for extraction than their use can hold
 };
 

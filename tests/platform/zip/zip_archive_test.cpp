@@ -49,6 +49,11 @@ QByteArray rawComment()
     return c;
 }
 
+QByteArray rosterName(qsizetype i)
+{
+    return QStringLiteral("team%1.ob3").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
+}
+
 } // namespace
 
 TEST(ZipNames, PatternsMatchWithoutRegardToCase)
@@ -219,6 +224,42 @@ TEST(ZipArchive, TwoMembersOfOneBaseNameRefuseTheExtraction)
     EXPECT_EQ(filesIn(dir.file("out")), QStringList({"readme.txt"}));
 }
 
+// Two members stored under one name: the archive is refused with a message
+// that names the member, and nothing is unpacked.
+TEST(ZipArchive, TwoMembersOfOneNameAreRefusedByName)
+{
+    test::TempDir dir;
+    writeFile(dir.file("twice.zip"),
+              test::manyMembersZip(
+                  3, [](qsizetype i) { return i ? QByteArray("roster.ob3") : QByteArray("a.txt"); }, "C1\r\n"));
+    const Reader reader(dir.file("twice.zip"));
+    EXPECT_EQ(reader.code(), kSameName);
+    EXPECT_EQ(reader.message(),
+              QStringLiteral("The archive holds two files named roster.ob3: it cannot be "
+                             "unpacked without one replacing the other."));
+    const Result r = Extract(dir.file("twice.zip"), {QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_EQ(r.code, kSameName);
+    EXPECT_EQ(r.message, reader.message());
+    EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+}
+
+// A comment may end in bytes shaped like an end record (here one stating
+// 60,000 members): the archive is read by its real end record and opens
+// with its own members and comment.
+TEST(ZipArchive, ACommentEndingInARecordShapeOpensWithItsRealMembers)
+{
+    test::TempDir dir;
+    const QByteArray fake("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22);
+    writeFile(dir.file("c.zip"), test::manyMembersZip(3, rosterName, "C1\r\n", "backup " + fake));
+    Reader reader(dir.file("c.zip"));
+    ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
+    EXPECT_EQ(reader.members().size(), 3);
+    EXPECT_EQ(reader.comment(), "backup " + fake);
+    const Result r = reader.extract({QStringLiteral("*.ob3")}, dir.file("out"));
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"team000000.ob3", "team000001.ob3", "team000002.ob3"}));
+}
+
 TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
 {
     test::TempDir dir;
@@ -288,11 +329,6 @@ TEST(ZipArchive, NamesThatAreNoFilesAreRefusedAtOnce)
     }
 }
 
-QByteArray rosterName(qsizetype i)
-{
-    return QStringLiteral("team%1.ob3").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
-}
-
 // The count of entries an archive states, read from its end however the end
 // is laid out, and nothing (left to the full open to judge) where the end is
 // missing, cut off or points outside the file.
@@ -303,6 +339,8 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
     // A comment that holds what looks like an end record stating 60,000.
     QByteArray fake("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22);
     const QByteArray fakeInComment = test::manyMembersZip(3, rosterName, "C1\r\n", "x" + fake + "y");
+    const QByteArray fakeEndsComment = test::manyMembersZip(3, rosterName, "C1\r\n", "x" + fake);
+    const QByteArray fakeEndsZip64Comment = test::manyMembersZip(4, rosterName, "C1\r\n", "x" + fake, true);
     const QByteArray large = test::manyMembersZip(70000, rosterName, "C1\r\n");
     const QByteArray smallZip64 = test::manyMembersZip(4, rosterName, "C1\r\n", "comment", true);
     const qsizetype locatorAt = large.size() - 22 - 20;
@@ -334,6 +372,8 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         {"plain", three, 3},
         {"with a comment", commented, 3},
         {"a record inside the comment", fakeInComment, 3},
+        {"a comment ending in a record", fakeEndsComment, 3},
+        {"ZIP64 with a comment ending in a record", fakeEndsZip64Comment, 4},
         {"stray bytes after the end", three + "trailing", 3},
         {"ZIP64", large, 70000},
         {"ZIP64 of a few members with a comment", smallZip64, 4},
@@ -441,6 +481,15 @@ TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
     writeFile(dir.file("backup.zip"), "the earlier archive");
 
     EXPECT_EQ(WriteArchive(dir.file("backup.zip"), {dir.file("none.zdb")}).code, kNothingToAdd);
+    // Two files of one name from two folders: the second would replace the first.
+    QDir().mkpath(dir.file("other"));
+    writeFile(dir.file("other/db.zdb"), "another club");
+    const Result twice = WriteArchive(dir.file("backup.zip"), {dir.file("db.zdb"), dir.file("other/db.zdb")});
+    EXPECT_EQ(twice.code, kSameName);
+    EXPECT_EQ(twice.message,
+              QStringLiteral("Two files to archive are named db.zdb (%1 and %2): one would replace "
+                             "the other in the archive.")
+                  .arg(dir.file("db.zdb"), dir.file("other/db.zdb")));
     QDir().mkpath(dir.file("parts"));
     for (int i = 0; i < 5; ++i)
         writeFile(dir.file(QStringLiteral("parts/p%1.dat").arg(i)), QByteArray(100000, char('a' + i)));

@@ -6,6 +6,8 @@
 #include "core/error_guard.h"
 #include "core/name_text.h"
 #include "core/settings.h"
+#include "core/widest_values.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/ui/window_keys.h"
@@ -151,6 +153,8 @@ AccountChoiceDialog::AccountChoiceDialog(const ImportAthleteRecord &rec, const I
     const int widths[ColumnCount] = {10, 50, 60, 150, 180, 45, 60, 4};
     for (int c = 0; c < ColumnCount; ++c)
         m_grid->setColumnWidth(c, widths[c]);
+    // Account numbers show whole at their widest, seven digits.
+    WidenColumnFor(*m_grid, AcctNo, WidestAccountNumberTexts());
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid, 1);
 
