@@ -71,8 +71,6 @@ public:
           m_family(club, QStringLiteral("Family"), QStringLiteral("familyno"))
     {
         m_listCopySql = CopySql(kListed, m_descParams);
-        QVariantList unused;
-        m_oneCopySql = CopySql(QStringLiteral("(SELECT 0 AS seq, ? AS family_no) a"), unused);
     }
 
     // Closes out `accounts` in one transaction: the copy to History, the
@@ -113,27 +111,6 @@ public:
         return r;
     }
 
-    // The same for one account, for the guarded path that reports each
-    // failure with its account. 0 when the account was left open.
-    qint64 closeOne(qint32 familyNo)
-    {
-        db::Transaction tx(m_club);
-        if (!m_club.scalar(QStringLiteral("SELECT 1 FROM \"Transaction\" WHERE family_no = ? LIMIT 1"), {familyNo})
-                 .isValid()
-            || heldBack(familyNo))
-            return 0;
-        QVariantList params = m_descParams;
-        params << familyNo;
-        const qint64 moved = m_club.execute(m_oneCopySql, params);
-        const int deleted =
-            m_club.execute(QStringLiteral("DELETE FROM \"Transaction\" WHERE family_no = ?"), {familyNo});
-        if (deleted != moved)
-            throw NumberedError(3021, QStringLiteral("The open transactions changed during the close-out."));
-        carryForward(QStringLiteral("= ?"), familyNo);
-        tx.commit();
-        return moved;
-    }
-
 private:
     // With the threshold restriction on, an account whose balance due (both
     // payees) is at or below the threshold stays open.
@@ -163,7 +140,6 @@ private:
     db::TableCursor m_family;
     QVariantList m_descParams;
     QString m_listCopySql;
-    QString m_oneCopySql;
 };
 
 // An error stopping the run once earlier accounts have been closed out:
@@ -200,70 +176,22 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     accounts.erase(std::unique(accounts.begin(), accounts.end()), accounts.end());
 
     CloseOutResult result;
-    // Set when an error stopped the run and the user gave it up: the
-    // accounts not closed out by then stay as they are.
-    bool stopped = false;
-    // Closes out `list` one account at a time, each in a transaction of its
-    // own, so that the accounts of a failed batch before the one that fails
-    // land, and the failure is reported with the account it stops (no lock
-    // held while the user answers). Whatever the error (another
-    // workstation's lock, a full disk, a damaged file), it is asked about
-    // once for the run: Retry closes that account again, and any answer
-    // that gives it up stops the run there, since the next account would
-    // meet the same error. Once an account that failed has landed on Retry,
-    // what stopped the batch has been mended (space freed, the disk back):
-    // the accounts after it are left to go in batches again, not one commit
-    // each. Says whether the run is to stop and how many of `list` it went
-    // through.
-    struct OneByOne
-    {
-        bool stop = false;
-        qsizetype done = 0;
-    };
-    const auto oneByOne = [&](const QList<qint32> &list, qsizetype doneBefore) {
-        OneByOne r;
-        for (; r.done < list.size() && !guard.abandoned(); ++r.done) {
-            qint64 moved = 0;
-            int tries = 0;
-            const ErrorGuard::Outcome outcome = guard.step([&] {
-                ++tries;
-                moved = 0;
-                try {
-                    moved = run.closeOne(list.at(r.done));
-                } catch (const DbError &e) {
-                    throw landedBefore(e, result);
-                }
-            });
-            if (outcome != ErrorGuard::Outcome::Done) {
-                stopped = true;
-                r.stop = true;
-                return r;
-            }
-            if (moved > 0) {
-                ++result.accountsClosed;
-                result.transactionsMoved += moved;
-                if (!progress.step(doneBefore + r.done + 1, accounts.size())) {
-                    r.stop = true;
-                    ++r.done;
-                    return r;
-                }
-            }
-            if (tries > 1) {
-                ++r.done;
-                return r;
-            }
-        }
-        return r;
-    };
     // Batch after batch, each its own transaction: between two batches the
     // club is free for other workstations, and a batch's changes stay in
     // the run's page cache until its commit, so that its write-out keeps
     // readers out only for the moment of that commit. A batch that another
     // workstation's lock stops (at its begin, or at its commit kept waiting
     // by a read) is rolled back whole and asked about once; Retry goes on
-    // with it and the batches after it. Any other failure gives the batch's
-    // accounts to go again one by one, until one of them has failed and
-    // landed on Retry: the rest of that batch then goes as a batch again.
+    // with it and the batches after it. Any other failure (most often a
+    // disk without room for the batch's journal) rolls the batch back and
+    // its first half goes again, halved again until it lands: the accounts
+    // before one that cannot land are closed out, and what is asked about is
+    // one account that fails on its own, with that account's error (Retry
+    // closes it out again; any answer giving it up stops the run there,
+    // since the next account would meet the same error). Once a halved batch
+    // has landed, the batches after it start from its size and double as
+    // they land, back to the size of the aim: a disk with room for part of a
+    // batch goes on in batches near that room, not one commit per account.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -308,10 +236,10 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         const qint64 n = lines.value(familyNo);
         return n > 0 ? n + 1 : 0;
     };
+    // The next batch from `from`: within `budget`, ending at `limit` at the
+    // latest; at least one account. `batchWeight` is its weight.
     qint64 batchWeight = 0;
-    // The next batch from `from`, ending at `limit` at the latest.
-    const auto nextBatch = [&](qsizetype from, qsizetype limit) {
-        const qint64 budget = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
+    const auto nextBatch = [&](qsizetype from, qsizetype limit, qint64 budget) {
         qsizetype end = from;
         batchWeight = 0;
         while (end < limit && end - from < batchAccounts
@@ -319,54 +247,64 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
             batchWeight += weight(accounts.at(end++));
         return accounts.mid(from, end - from);
     };
+    bool stopped = false;
     qsizetype next = 0;
-    // The end of a batch that failed, while its accounts after the one that
-    // landed on Retry are still to go: they are the next batch (the batches
-    // after it are then sized as they would have been).
-    qsizetype batchEnd = accounts.size();
+    // Set once a batch has been refused: the weight the next batch may have
+    // (doubled on each batch that lands, dropped once it reaches the aim),
+    // and the end of the refused batch's first half, the next batch's end.
+    // 0 while no batch is held back.
+    qint64 cap = 0;
+    qsizetype halfEnd = accounts.size();
     while (next < accounts.size() && !guard.abandoned()) {
-        const QList<qint32> batch = nextBatch(next, batchEnd);
-        batchEnd = accounts.size();
+        const qint64 aimed = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
+        const qint64 budget = cap > 0 ? std::min(cap, aimed) : aimed;
+        const QList<qint32> batch = nextBatch(next, halfEnd, budget);
+        const qint64 weighed = batchWeight;
+        halfEnd = accounts.size();
         CloseOutResult closed;
         qint64 pagesWritten = 0;
-        bool oneAtATime = false;
+        bool refused = false;
         const ErrorGuard::Outcome outcome = guard.step([&] {
             closed = {};
-            oneAtATime = false;
+            refused = false;
             try {
                 const qint64 before = club.pageWrites().written;
                 closed = run.closeBatch(batch);
                 pagesWritten = club.pageWrites().written - before;
             } catch (const DbError &e) {
-                if (e.number() == dberr::Locked)
+                // Asked about: a lock, whatever the batch, and any error of
+                // a batch of one account.
+                if (e.number() == dberr::Locked || batch.size() == 1)
                     throw landedBefore(e, result);
-                oneAtATime = true;
+                refused = true;
             } catch (const std::exception &) {
-                oneAtATime = true;
+                if (batch.size() == 1)
+                    throw;
+                refused = true;
             }
         });
         if (outcome != ErrorGuard::Outcome::Done) {
             stopped = true;
             break;
         }
-        bool stop = false;
-        if (oneAtATime) {
-            const OneByOne one = oneByOne(batch, next);
-            if (!one.stop && one.done < batch.size()) {
-                batchEnd = next + batch.size();
-                next += one.done;
-                continue;
-            }
-            stop = one.stop;
-        } else {
-            result.accountsClosed += closed.accountsClosed;
-            result.transactionsMoved += closed.transactionsMoved;
-            if (batchWeight > 0 && pagesWritten > 0)
-                pagesPerWeight = std::max(double(pagesWritten) / double(batchWeight), pagesPerWeight / 8);
-            stop = !progress.step(next + batch.size(), accounts.size());
+        if (refused) {
+            halfEnd = next + batch.size() / 2;
+            cap = std::max<qint64>(1, weighed);
+            continue;
+        }
+        result.accountsClosed += closed.accountsClosed;
+        result.transactionsMoved += closed.transactionsMoved;
+        if (cap > 0) {
+            // Growing back: the pages a small batch writes per weight say
+            // nothing of a batch of the aim's size.
+            cap = 2 * std::max<qint64>(1, weighed);
+            if (cap >= aimed || batch.size() >= batchAccounts)
+                cap = 0;
+        } else if (weighed > 0 && pagesWritten > 0) {
+            pagesPerWeight = std::max(double(pagesWritten) / double(weighed), pagesPerWeight / 8);
         }
         next += batch.size();
-        if (stop)
+        if (!progress.step(next, accounts.size()))
             break;
     }
     result.notDone = stopped;

@@ -60,11 +60,12 @@ constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max
 // the busy time-out) is rolled back whole and asked about: Retry goes on
 // with it and the batches after it, Ignore and Abort stop the run there
 // (notDone). Any other failure of a batch (a full disk, an I/O error, a
-// damaged file) rolls it back and its accounts go again one by one, each in
-// a transaction of its own; the account that fails is rolled back whole and
-// asked about: Retry closes it out again, and once it has landed the rest of
-// that batch goes as a batch again; Ignore, Abort or a Retry given up stop
-// the run there (notDone; abandoned after Abort or a Retry given up).
+// damaged file) rolls it back and its first half goes again, halved until it
+// lands; the batches after one that was halved start from the size that
+// landed and double as they land, back to the aimed size. A batch of one
+// account that fails is asked about: Retry closes it out again; Ignore,
+// Abort or a Retry given up stop the run there (notDone; abandoned after
+// Abort or a Retry given up).
 // `progress`
 // is told the accounts gone through of those ticked; a stop there ends the
 // run after the batch (or account) closed last. The counts are of what

@@ -421,12 +421,46 @@ TEST_F(CloseOutTest, FailureInALaterBatchKeepsTheBatchesBefore)
     EXPECT_TRUE(club->scalar("SELECT closeout_date FROM Family WHERE family_no = ?", {failing}).isNull());
 }
 
-// The disk fills at the commit of the second batch and gets its room back
-// while the box is up; answered Retry, the account that failed lands and the
-// rest goes in batches again, not one commit per account: the run commits
-// at most twice more than the same run without the error, and leaves the
-// club as that run does, each account closed out once.
-TEST_F(CloseOutTest, RetryAfterAFullDiskGoesOnInBatches)
+// The rows of `sql` through `d`, each as its fields joined.
+QStringList Rows(db::Database &d, const QString &sql, const QVariantList &params = {})
+{
+    QStringList out;
+    db::Statement q(d, sql);
+    q.bindAll(params);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i)
+            row << q.value(i).toString();
+        out << row.join('|');
+    }
+    return out;
+}
+
+// The write transactions that have landed in the club file: its header's
+// change counter.
+quint32 CommitsLanded(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = f.read(28);
+    if (header.size() < 28)
+        return 0;
+    return quint32(quint8(header[24])) << 24 | quint32(quint8(header[25])) << 16 | quint32(quint8(header[26])) << 8
+        | quint32(quint8(header[27]));
+}
+
+// The disk fills at the commit of the second batch. While the box is up the
+// user frees all of the room, room for one account's journal (and for what
+// the club file grows by in the whole run), or none, and answers Retry
+// (Abort when asked again). A batch the disk refuses goes again in halves,
+// the box comes only once one account alone does not fit, and the batches
+// after it grow back from the size that landed: the run lands at most the
+// commits of the same run without the error, plus one for each halving,
+// plus two. With room freed the club ends as that run leaves it, each
+// account closed out once; with none, the accounts of the first batch are
+// closed out and the others left as they were.
+TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
 {
     const int accounts = 2500;
     const int batch = 400;
@@ -434,88 +468,135 @@ TEST_F(CloseOutTest, RetryAfterAFullDiskGoesOnInBatches)
     const QString path = club->path();
     gDataDB.reset();
     club = nullptr;
-    const QString spare = CopyOf(path, QStringLiteral("spare.zdb"));
     FailingDisk::install();
+    const QDate day(2024, 9, 30);
+    const QString history = QStringLiteral("SELECT family_no, posting_date, trans_abbr, trans_description, "
+                                           "debit_amount, credit_amount FROM History WHERE family_no BETWEEN ? AND "
+                                           "? ORDER BY family_no, posting_date");
+    const QString family = QStringLiteral("SELECT family_no, curbal_1, curbal_2, prevbal_1, prevbal_2, "
+                                          "closeout_date FROM Family WHERE family_no BETWEEN ? AND ? ORDER BY "
+                                          "family_no");
+    // The accounts of the first batch, the others, all.
+    const QVariantList first{ids.first(), ids.at(batch - 1)};
+    const QVariantList rest{ids.at(batch), ids.last()};
+    const QVariantList all{ids.first(), ids.last()};
 
-    // Commits tried and landed; the one numbered `failAt` finds the disk full.
-    struct Commits
+    // The run without the error, and how far the file grows in it.
+    const QString plainPath = CopyOf(path, QStringLiteral("plain.zdb"));
+    const qint64 sizeBefore = QFileInfo(plainPath).size();
+    db::Database plain(plainPath, db::OpenMode::Shared);
+    const quint32 plainBefore = CommitsLanded(plainPath);
+    const CloseOutResult expected = CloseOutAccounts(plain, ids, false, Money(), day, {}, batch);
+    const qint64 plainCommits = CommitsLanded(plainPath) - plainBefore;
+    ASSERT_EQ(expected.accountsClosed, accounts);
+    ASSERT_EQ(plainCommits, (accounts + batch - 1) / batch);
+    const qint64 fileGrowth = std::max<qint64>(0, QFileInfo(plainPath).size() - sizeBefore);
+    ASSERT_EQ(Rows(plain, history, all).size(), 2 * accounts);
+
+    // The room one account's close-out takes: its journal.
+    qint64 oneAccount = 0;
     {
-        QString path;
-        int failAt = 0;
-        int tried = 0;
-        int landed = 0;
-        bool full = false;
+        const QString onePath = CopyOf(path, QStringLiteral("one.zdb"));
+        db::Database one(onePath, db::OpenMode::Shared);
+        FailingDisk::measure(onePath);
+        ASSERT_EQ(CloseOutAccounts(one, {ids.at(accounts / 2)}, false, Money(), day).accountsClosed, 1);
+        oneAccount = FailingDisk::peakGrowth();
+        FailingDisk::heal();
+    }
+    ASSERT_GT(oneAccount, 0);
+
+    struct Freed
+    {
+        const char *room;
+        qint64 bytes; // -1: all of it
     };
-    const auto counted = [](db::Database &d, Commits &commits) {
+    for (const Freed &freed :
+         {Freed{"all of it", -1}, Freed{"one account's journal", oneAccount + fileGrowth}, Freed{"none", 0}}) {
+        SCOPED_TRACE(freed.room);
+        const bool none = freed.bytes == 0;
+        const QString runPath = CopyOf(path, QStringLiteral("run.zdb"));
+        const QStringList restBefore = [&] {
+            db::Database before(runPath, db::OpenMode::Shared);
+            return Rows(before, family, rest);
+        }();
+        db::Database d(runPath, db::OpenMode::Shared);
+        const quint32 landedBefore = CommitsLanded(runPath);
+
+        // The second commit finds the disk full; each refused try rolls back.
+        struct Tries
+        {
+            QString path;
+            int commits = 0;
+            int rollbacks = 0;
+        } tries{runPath};
         sqlite3_commit_hook(
             d.handle(),
             [](void *data) {
-                auto *c = static_cast<Commits *>(data);
-                if (++c->tried == c->failAt) {
-                    FailingDisk::fail(c->path, FailingDisk::Full);
-                    c->full = true;
-                }
-                if (!c->full)
-                    ++c->landed;
+                auto *t = static_cast<Tries *>(data);
+                if (++t->commits == 2)
+                    FailingDisk::fail(t->path, FailingDisk::Full);
                 return 0;
             },
-            &commits);
-    };
+            &tries);
+        sqlite3_rollback_hook(
+            d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
 
-    Commits plain{spare};
-    db::Database without(spare, db::OpenMode::Shared);
-    counted(without, plain);
-    const CloseOutResult expected = CloseOutAccounts(without, ids, false, Money(), QDate(2024, 9, 30), {}, batch);
-    sqlite3_commit_hook(without.handle(), nullptr, nullptr);
-    ASSERT_EQ(expected.accountsClosed, accounts);
-    ASSERT_EQ(plain.landed, (accounts + batch - 1) / batch);
-
-    db::Database d(path, db::OpenMode::Shared);
-    Commits failing{path, 2};
-    counted(d, failing);
-    const qsizetype boxesBefore = prompts.shown().size();
-    const PrompterWithHook healed(prompts, [&] {
-        EXPECT_FALSE(d.inTransaction());
+        const qsizetype boxesBefore = prompts.shown().size();
+        int boxes = 0;
+        const PrompterWithHook freeing(prompts, [&] {
+            EXPECT_FALSE(d.inTransaction());
+            if (++boxes > 1)
+                return;
+            if (freed.bytes < 0)
+                FailingDisk::heal();
+            else
+                FailingDisk::freeRoom(freed.bytes);
+        });
+        prompts.press(ui::Button::Retry);
+        if (none)
+            prompts.press(ui::Button::Abort);
+        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch);
+        sqlite3_commit_hook(d.handle(), nullptr, nullptr);
+        sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
         FailingDisk::heal();
-        failing.full = false;
-    });
-    prompts.press(ui::Button::Retry);
-    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, batch);
-    sqlite3_commit_hook(d.handle(), nullptr, nullptr);
-    FailingDisk::heal();
-    ASSERT_EQ(prompts.shown().size(), boxesBefore + 1);
-    const QString box = prompts.shown().last().text;
-    EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
-    EXPECT_TRUE(box.contains("Error Number: 61\n")) << box.toStdString();
-    EXPECT_LE(failing.landed, plain.landed + 2) << "commits tried: " << failing.tried;
-    EXPECT_EQ(r.accountsClosed, accounts);
-    EXPECT_EQ(r.transactionsMoved, 2 * accounts);
-    EXPECT_FALSE(r.notDone);
-    EXPECT_FALSE(r.abandoned);
-    EXPECT_EQ(CloseOutMessage(r), "2500 accounts had 5000 transactions moved to history.");
-    EXPECT_FALSE(d.inTransaction());
-    EXPECT_EQ(ClosedOut(d, ids), accounts);
-    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
-    // Each line moved once, and the club as the run without the error left it.
-    const auto rows = [](db::Database &c, const QString &sql) {
-        QStringList out;
-        db::Statement q(c, sql);
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.columnCount(); ++i)
-                row << q.value(i).toString();
-            out << row.join('|');
+
+        // Asked once for the account that did not fit alone, again only when
+        // Retry found no more room.
+        ASSERT_EQ(prompts.shown().size(), boxesBefore + (none ? 2 : 1));
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("Error Number: 61\n")) << box.toStdString();
+        const int halvings = tries.rollbacks - boxes;
+        const qint64 commits = CommitsLanded(runPath) - landedBefore;
+        EXPECT_LE(commits, plainCommits + halvings + 2)
+            << "halvings: " << halvings << ", commits tried: " << tries.commits;
+        EXPECT_FALSE(d.inTransaction());
+
+        if (none) {
+            EXPECT_TRUE(r.notDone);
+            EXPECT_TRUE(r.abandoned);
+            EXPECT_EQ(r.accountsClosed, batch);
+            EXPECT_EQ(r.transactionsMoved, 2 * batch);
+            EXPECT_EQ(ClosedOut(d, ids.mid(0, batch)), batch);
+            EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 2 * (accounts - batch));
+            // The first batch as the run without the error left it, the
+            // others as they were.
+            EXPECT_TRUE(Rows(d, history, first) == Rows(plain, history, first));
+            EXPECT_TRUE(Rows(d, history, rest).isEmpty());
+            EXPECT_TRUE(Rows(d, family, first) == Rows(plain, family, first));
+            EXPECT_TRUE(Rows(d, family, rest) == restBefore);
+            continue;
         }
-        return out;
-    };
-    for (const QString &sql :
-         {QStringLiteral("SELECT family_no, posting_date, trans_abbr, trans_description, debit_amount, "
-                         "credit_amount FROM History ORDER BY family_no, posting_date"),
-          QStringLiteral("SELECT family_no, curbal_1, curbal_2, prevbal_1, prevbal_2, closeout_date FROM Family "
-                         "ORDER BY family_no")}) {
-        const QStringList got = rows(d, sql);
-        EXPECT_EQ(got.size(), sql.contains("History") ? 2 * accounts : accounts);
-        EXPECT_TRUE(got == rows(without, sql)) << sql.toStdString();
+        EXPECT_EQ(r.accountsClosed, accounts);
+        EXPECT_EQ(r.transactionsMoved, 2 * accounts);
+        EXPECT_FALSE(r.notDone);
+        EXPECT_FALSE(r.abandoned);
+        EXPECT_EQ(CloseOutMessage(r), "2500 accounts had 5000 transactions moved to history.");
+        EXPECT_EQ(ClosedOut(d, ids), accounts);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+        // Each line moved once, and the club as the run without the error left it.
+        EXPECT_TRUE(Rows(d, history, all) == Rows(plain, history, all));
+        EXPECT_TRUE(Rows(d, family, all) == Rows(plain, family, all));
     }
 }
 

@@ -4,7 +4,8 @@
 // everything through until it is told to fail, and from then on fails every
 // write and sync of the files under one path (the database and its journal)
 // with a full disk or an I/O error, as the operating system would report
-// them. The program's own mapping of those failures (61, 3043) is what the
+// them; a full disk may get some room back, and then fails only the writes
+// that would grow its files past that room. The program's own mapping of those failures (61, 3043) is what the
 // tests then see.
 #include "platform/db/database.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -41,6 +43,7 @@ public:
             shim.zName = "failing_disk";
             shim.szOsFile = int(sizeof(File)) + real->szOsFile;
             shim.xOpen = &open;
+            shim.xDelete = &remove;
             shim.pAppData = nullptr;
             return sqlite3_vfs_register(&shim, 1) == SQLITE_OK;
         }();
@@ -57,10 +60,33 @@ public:
         state().path = std::string(name.constData(), size_t(name.size()));
         state().failures = 0;
         state().failure = failure;
+        state().room = -1;
     }
-    static void heal() { state().failure = None; }
+    static void heal()
+    {
+        state().failure = None;
+        state().room = -1;
+    }
     // The writes and syncs failed since the failure was set.
     static int failed() { return state().failures; }
+
+    // A full disk that gets `bytes` of room back: from now on a Full failure
+    // fails only the writes that would grow the watched files by more than
+    // that in all; a file deleted or cut short gives its room back.
+    static void freeRoom(qint64 bytes)
+    {
+        state().grown = 0;
+        state().peak = 0;
+        state().room = std::max<qint64>(0, bytes);
+    }
+    // Passes everything through under `path` and counts how far the files
+    // there grow beyond their size now, at the most (peakGrowth()).
+    static void measure(const QString &path)
+    {
+        fail(path, None);
+        freeRoom(std::numeric_limits<qint64>::max());
+    }
+    static qint64 peakGrowth() { return state().peak; }
 
 private:
     struct State
@@ -69,6 +95,10 @@ private:
         std::string path;
         std::atomic<int> failure{None};
         std::atomic<int> failures{0};
+        // Room left, or -1: a Full failure fails every write.
+        std::atomic<qint64> room{-1};
+        qint64 grown = 0;
+        qint64 peak = 0;
     };
     static State &state()
     {
@@ -82,12 +112,44 @@ private:
         sqlite3_file base;
         const char *name; // the engine's, valid while the file is open
         sqlite3_file *real() { return reinterpret_cast<sqlite3_file *>(this + 1); }
-        bool watched() const
-        {
-            const std::string &path = state().path;
-            return name && !path.empty() && std::strncmp(name, path.c_str(), path.size()) == 0;
-        }
+        bool watched() const { return isWatched(name); }
     };
+    static bool isWatched(const char *name)
+    {
+        const std::string &path = state().path;
+        return name && !path.empty() && std::strncmp(name, path.c_str(), path.size()) == 0;
+    }
+
+    // A write of `n` bytes at `at` to a watched file: SQLITE_OK or the
+    // failure, the room it takes counted while room is counted.
+    static int writing(File *f, int n, sqlite3_int64 at)
+    {
+        State &s = state();
+        if (s.room < 0)
+            return failureCode();
+        sqlite3_int64 size = 0;
+        f->real()->pMethods->xFileSize(f->real(), &size);
+        const qint64 growth = std::max<qint64>(0, at + n - size);
+        if (growth > 0 && s.failure == Full && s.grown + growth > s.room) {
+            ++s.failures;
+            return SQLITE_FULL;
+        }
+        s.grown += growth;
+        s.peak = std::max(s.peak, s.grown);
+        return SQLITE_OK;
+    }
+    static void givenBack(qint64 bytes)
+    {
+        if (state().room >= 0)
+            state().grown -= bytes;
+    }
+
+    static int remove(sqlite3_vfs *, const char *name, int syncDir)
+    {
+        if (isWatched(name))
+            givenBack(QFileInfo(QFile::decodeName(name)).size());
+        return state().real->xDelete(state().real, name, syncDir);
+    }
 
     static int failureCode()
     {
@@ -129,15 +191,20 @@ private:
                 };
                 x.xWrite = [](sqlite3_file *f, const void *buf, int n, sqlite3_int64 at) {
                     if (self(f)->watched())
-                        if (const int rc = failureCode())
+                        if (const int rc = writing(self(f), n, at))
                             return rc;
                     return self(f)->real()->pMethods->xWrite(self(f)->real(), buf, n, at);
                 };
                 x.xTruncate = [](sqlite3_file *f, sqlite3_int64 size) {
+                    if (self(f)->watched()) {
+                        sqlite3_int64 was = 0;
+                        self(f)->real()->pMethods->xFileSize(self(f)->real(), &was);
+                        givenBack(std::max<qint64>(0, was - size));
+                    }
                     return self(f)->real()->pMethods->xTruncate(self(f)->real(), size);
                 };
                 x.xSync = [](sqlite3_file *f, int flags) {
-                    if (self(f)->watched())
+                    if (self(f)->watched() && state().room < 0)
                         if (const int rc = failureCode())
                             return rc == SQLITE_FULL ? rc : SQLITE_IOERR_FSYNC;
                     return self(f)->real()->pMethods->xSync(self(f)->real(), flags);
