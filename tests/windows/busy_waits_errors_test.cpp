@@ -357,7 +357,11 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
     } else if (answer == ui::Button::Retry && answers.errorBoxes > 1) {
         EXPECT_GE(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
         EXPECT_LE(answers.errorBoxes, ErrorGuard::kMaxRetries + 1) << all;
-        EXPECT_EQ(said.filter(QStringLiteral("given up")).size(), 1) << all;
+        // One box says so; an ending message (the import's results) says
+        // it in the same words.
+        const QStringList givenUp = said.filter(QStringLiteral("given up after"));
+        EXPECT_EQ(givenUp.size() - givenUp.filter(QStringLiteral("Results of the import")).size(), 1) << all;
+        EXPECT_TRUE(said.filter(QStringLiteral("stopped by an error")).isEmpty()) << all;
     } else {
         EXPECT_EQ(answers.errorBoxes, 1) << all;
     }
