@@ -7,6 +7,8 @@
 #include "platform/db/landed_writes.h"
 #include "platform/prompt/scripted_prompter.h"
 
+#include <QRegularExpression>
+
 namespace zt {
 
 namespace {
@@ -24,14 +26,16 @@ QString withoutWhatWasNotDone(QString description)
 }
 
 // Whether a description says already what became of the work ("Nothing was
-// saved.", "Nothing was changed.", "The list could not be read.", what was
-// saved and what was not).
+// saved.", "Nothing was changed.", "No charge was posted.", "The list could
+// not be read.", what was saved and what was not).
 bool saysWhatBecameOfTheWork(const QString &description)
 {
     for (const char *said : {"saved", "could not be read", "Nothing was", "not done", "was not", "were not"})
         if (description.contains(QLatin1String(said)))
             return true;
-    return false;
+    // A command's own outcome of the form "No transaction was deleted.".
+    static const QRegularExpression noneWas(QStringLiteral("\\bNo \\w+ (was|were) \\w+"));
+    return noneWas.match(description).hasMatch();
 }
 
 // An error of the disk under the club: a write that ran out of room or that
@@ -123,7 +127,7 @@ ErrorGuard::Outcome ErrorGuard::step(const std::function<void()> &statement)
             ReportError(error, false);
             ui::msgBox(givenUpText(error), ui::Buttons::Ok, ui::Icon::Exclamation);
             gErrAnswer = kErrAbandon;
-            m_abandoned = m_failed = true;
+            m_abandoned = m_failed = m_givenUp = true;
             m_abandonedAt = error.number;
             return Outcome::Abandoned;
         }
@@ -270,6 +274,8 @@ void NoteEventBegins()
 {
     g_storedAtEventStart = ClubStoresSoFar();
     gErrorState.lockAnswered = false;
+    if (gDataDB)
+        gDataDB->setReadsWait(true);
 }
 
 bool StoredSinceEventBegan()

@@ -54,6 +54,9 @@ public:
 
     // Whether the procedure has been abandoned (by the answer or by the retry bound).
     bool abandoned() const { return m_abandoned; }
+    // Whether it was abandoned by the retry bound: a step still failing
+    // after its last Retry, the user told that the work was given up.
+    bool givenUp() const { return m_givenUp; }
     // Whether the window whose procedure this is should close: it was
     // abandoned at an error other than another workstation's lock. A step
     // stopped by a lock had what it wrote rolled back and left the window as
@@ -69,6 +72,7 @@ public:
 private:
     QString m_context;
     bool m_abandoned = false;
+    bool m_givenUp = false;
     bool m_failed = false;
     int m_abandonedAt = 0; // the number of the error the procedure was abandoned at
     bool m_askOnce = false;

@@ -1,5 +1,6 @@
 #include "core/error_reporter.h"
 
+#include "core/connections.h"
 #include "core/error_state.h"
 #include "core/program_folder.h"
 #include "core/session_state.h"
@@ -180,8 +181,14 @@ int ReportError(const RunError &error, bool showBox, bool repeated)
     box.buttons = cls.buttons;
     box.icon = cls.icon;
     const int answer = answerForButton(ui::prompter().message(box));
-    if (locked && answer != kErrRetry)
+    if (locked && answer != kErrRetry) {
         gErrorState.lockAnswered = true;
+        // The reads of this event that the lock keeps out from now on are
+        // not asked about: they fail at once instead of waiting the busy
+        // time-out each.
+        if (gDataDB)
+            gDataDB->setReadsWait(false);
+    }
     return answer;
 }
 

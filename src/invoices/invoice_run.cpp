@@ -60,7 +60,8 @@ void GiveBackInvoiceNumbers(db::Database &club, const TakenInvoiceNumbers &taken
                  {taken.first, taken.first + taken.count});
 }
 
-bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show)
+bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show,
+                            TakenInvoiceNumbers *kept)
 {
     const TakenInvoiceNumbers taken = NumberStatements(club, rpt);
     // Numbers that cannot be given back are a gap, which is harmless: the
@@ -80,7 +81,25 @@ bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::fu
     }
     if (!shown)
         giveBack();
+    if (kept)
+        *kept = shown ? taken : TakenInvoiceNumbers{};
     return shown;
+}
+
+void StampShownStatements(db::Database &club, const QList<qint32> &accounts, QDate day,
+                          const TakenInvoiceNumbers &numbered)
+{
+    if (numbered.first == 0 || numbered.count <= 0)
+        return StampInvoiceDate(club, accounts, day);
+    const QString outcome = numbered.count == 1
+        ? QStringLiteral("The invoice date was not saved; invoice number %1, given to the statement shown, "
+                         "stays taken.")
+              .arg(numbered.first)
+        : QStringLiteral("The invoice date was not saved; invoice numbers %1 to %2, given to the statements "
+                         "shown, stay taken.")
+              .arg(numbered.first)
+              .arg(numbered.first + numbered.count - 1);
+    SayingOutcome(outcome, [&] { StampInvoiceDate(club, accounts, day); });
 }
 
 InvoiceRunResult CreateInvoiceStatements(db::Database &club, db::Database &rpt, const QList<qint32> &ticked,

@@ -82,10 +82,19 @@ void GiveBackInvoiceNumbers(db::Database &club, const TakenInvoiceNumbers &taken
 // runs `show`, which tells whether the user was shown them. When it shows
 // nothing, or throws, the numbers go back (GiveBackInvoiceNumbers), so a
 // report whose pages could not be written uses none. The result is that of
-// `show`. Throws DbError when the numbers cannot be taken.
-bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show);
+// `show`. Throws DbError when the numbers cannot be taken. `kept`, when
+// given, receives the numbers the statements shown keep (none when nothing
+// was shown or the club does not number its invoices).
+bool ShowNumberedStatements(db::Database &club, db::Database &rpt, const std::function<bool()> &show,
+                            TakenInvoiceNumbers *kept = nullptr);
 
 // Stamps `accounts` with the invoice date `day`, in one transaction. Throws DbError.
 void StampInvoiceDate(db::Database &club, const QList<qint32> &accounts, QDate day);
+
+// StampInvoiceDate after statements numbered `numbered` were shown: an
+// error's box says that the date was not stamped and that the numbers stay
+// taken (they were shown, and are never given again).
+void StampShownStatements(db::Database &club, const QList<qint32> &accounts, QDate day,
+                          const TakenInvoiceNumbers &numbered);
 
 } // namespace zt

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -711,3 +712,81 @@ TEST_F(ErrorGuardTest, RetryRunsAHandlerThatStoredNothingAgainWhole)
 }
 
 } // namespace
+
+// A command's own outcome ("No charge was posted.") stands in the box in
+// place of the general one, whether a lock or the disk stopped it, in a
+// guarded step or at a handler's boundary: the box never says it twice.
+TEST_F(ErrorGuardTest, ACommandsOwnOutcomeIsSaidOnce)
+{
+    const struct
+    {
+        const char *name;
+        int number;
+        const char *description;
+    } errors[] = {
+        {"lock", db::dberr::Locked, "Could not update; currently locked by another user. Nothing was saved."},
+        {"disk full", db::dberr::DiskFull, "Disk full"},
+        {"failing disk", db::dberr::DiskIo, "disk I/O error"},
+    };
+    const std::function<void(const std::function<void()> &)> runs[] = {
+        [](const std::function<void()> &work) { ErrorGuard(QStringLiteral("frmTest.Post")).step(work); },
+        [](const std::function<void()> &work) { RunHandler(QStringLiteral("frmTest.Post"), work); },
+    };
+    for (const char *outcome : {"No charge was posted.", "No transaction was deleted."}) {
+        for (const auto &e : errors) {
+            for (const auto &run : runs) {
+                SCOPED_TRACE(std::string(outcome) + ", " + e.name);
+                const qsizetype before = script.shown().size();
+                script.press(Button::Ignore);
+                run([&] {
+                    SayingOutcome(QString::fromLatin1(outcome),
+                                  [&] { throw db::DbError(e.number, QString::fromLatin1(e.description)); });
+                });
+                ASSERT_EQ(script.shown().size(), before + 1);
+                const QString box = script.shown().last().text;
+                EXPECT_TRUE(box.contains(QString::fromLatin1(outcome))) << box.toStdString();
+                EXPECT_FALSE(box.contains(QStringLiteral("Nothing was saved."))) << box.toStdString();
+            }
+        }
+    }
+}
+
+// Once a box about another workstation's lock has been answered, the reads
+// of the same event that the lock keeps out are not asked about, and do not
+// wait the busy time-out either; a write of the event still waits it, and
+// the next event's reads wait and ask again.
+TEST_F(ErrorGuardTest, AReadThatWillNotAskDoesNotWait)
+{
+    constexpr int kTimeoutMs = 1000;
+    ClubHeldElsewhere club;
+    gDataDB->setBusyTimeout(kTimeoutMs);
+    club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+    const auto read = [] { gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows")); };
+    const auto write = [] { gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')")); };
+    // How long a guarded step of `statement` took, in ms, and whether it asked.
+    const auto timed = [this](const std::function<void()> &statement) {
+        const qsizetype before = script.shown().size();
+        QElapsedTimer t;
+        t.start();
+        ErrorGuard(QStringLiteral("frmTest.Lists")).step(statement);
+        return std::pair<qint64, bool>{t.elapsed(), script.shown().size() > before};
+    };
+    script.press(Button::Ignore).press(Button::Ignore);
+    std::pair<qint64, bool> first, second, written;
+    kBoundaries[0].run([&] {
+        first = timed(read);
+        second = timed(read);
+        written = timed(write);
+    });
+    std::pair<qint64, bool> nextEvent;
+    kBoundaries[0].run([&] { nextEvent = timed(read); });
+    club.other.reset();
+    EXPECT_TRUE(first.second);
+    EXPECT_GE(first.first, kTimeoutMs - 50);
+    EXPECT_FALSE(second.second) << "asked twice in one event";
+    EXPECT_LT(second.first, 300) << "a read that does not ask waited";
+    EXPECT_GE(written.first, kTimeoutMs - 50) << "a write stopped waiting";
+    EXPECT_TRUE(nextEvent.second);
+    EXPECT_GE(nextEvent.first, kTimeoutMs - 50) << "the next event's read did not wait";
+    EXPECT_EQ(club.rows(), 0);
+}

@@ -945,6 +945,7 @@ TEST_F(Dialogs, GlobalDeleteKeptWaitingKeepsItsTicksUntilTheDeleteLands)
         ASSERT_EQ(said.size(), 2) << said.join("\n---\n").toStdString();
         EXPECT_TRUE(said[1].contains("frmFamGlobalTranDelete.CalcBalances"));
         EXPECT_TRUE(said[1].contains("No transaction was deleted."));
+        EXPECT_FALSE(said[1].contains("Nothing was saved.")) << "the outcome said twice";
         EXPECT_TRUE(d.isVisible());
         if (answer != ui::Button::Retry) {
             EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "3");

@@ -23,9 +23,10 @@ namespace zt::test {
 
 namespace {
 
-bool isErrorBox(const QString &text)
+bool isErrorBox(const QString &text, bool locks = false)
 {
-    return text.contains(QLatin1String("Error Number: 61")) || text.contains(QLatin1String("Error Number: 3043"));
+    return text.contains(QLatin1String("Error Number: 61")) || text.contains(QLatin1String("Error Number: 3043"))
+        || (locks && isBusyBox(text));
 }
 
 // Answers the error boxes with `answer` and every other box as a user who
@@ -36,7 +37,7 @@ public:
     ErrorAnswers() { going.agree = true; }
     ui::Button message(const ui::MessageRequest &request) override
     {
-        if (!isErrorBox(request.text))
+        if (!isErrorBox(request.text, locks))
             return going.message(request);
         going.asked << request.text;
         ++errorBoxes;
@@ -47,6 +48,7 @@ public:
     std::optional<QString> folder(const ui::FolderRequest &request) override { return going.folder(request); }
 
     ui::Button answer = ui::Button::Retry;
+    bool locks = false; // another workstation's lock boxes are answered as well
     LookingPrompter going;
     ui::ScriptedPrompter files;       // the file dialogs' answers
     QStringList &asked = going.asked; // every box and prompt, in order
@@ -355,7 +357,11 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
     } else if (answer == ui::Button::Retry && answers.errorBoxes > 1) {
         EXPECT_GE(answers.errorBoxes, ErrorGuard::kMaxRetries) << all;
         EXPECT_LE(answers.errorBoxes, ErrorGuard::kMaxRetries + 1) << all;
-        EXPECT_EQ(said.filter(QStringLiteral("given up")).size(), 1) << all;
+        // One box says so; an ending message (the import's results) says
+        // it in the same words.
+        const QStringList givenUp = said.filter(QStringLiteral("given up after"));
+        EXPECT_EQ(givenUp.size() - givenUp.filter(QStringLiteral("Results of the import")).size(), 1) << all;
+        EXPECT_TRUE(said.filter(QStringLiteral("stopped by an error")).isEmpty()) << all;
     } else {
         EXPECT_EQ(answers.errorBoxes, 1) << all;
     }
@@ -368,6 +374,10 @@ void CatalogBusyWaitsErrors::checkFailing(FailingDisk::Failure failure, ui::Butt
     const char *says = fromStart ? c.saysFromStart : c.says;
     if (failed && says && !email) {
         EXPECT_FALSE(said.filter(QString::fromUtf8(says)).isEmpty()) << "nothing says what landed: " << all;
+        // Said once: the command's own outcome is not followed by the
+        // general one.
+        for (const QString &text : said.filter(QString::fromUtf8(says)))
+            EXPECT_FALSE(text.contains(QLatin1String("Nothing was saved."))) << text.toStdString();
     }
     if (!fromStart) {
         for (const QString &text : said)
@@ -437,6 +447,53 @@ TEST_P(CatalogBusyWaitsErrors, IoErrorFromTheStartAnsweredAbort)
 TEST_P(CatalogBusyWaitsErrors, DiskFullFromTheStartAnsweredRetryUntilGivenUp)
 {
     checkFailing(FailingDisk::Full, ui::Button::Retry, true);
+}
+
+// The entry fees posted while the disk is full or failing, or while another
+// workstation holds the club's write lock or the whole club, the box
+// answered Abort: the posting window closes at once, without asking whether
+// to discontinue the import; nothing is posted, and the one box says so once.
+TEST_F(CatalogBusyWaitsErrors, TheEntryFeePostingAnsweredAbortClosesItsWindowAndPostsNothing)
+{
+    const QString club = gDataDB->path();
+    std::optional<OtherWorkstation> holder;
+    const struct
+    {
+        const char *name;
+        std::function<void()> arm;
+    } cases[] = {
+        {"disk full", [&] { FailingDisk::fail(club, FailingDisk::Full); }},
+        {"failing disk", [&] { FailingDisk::fail(club, FailingDisk::IoError); }},
+        {"write lock held", [&] { holder.emplace(club, OtherWorkstation::Writing, std::chrono::seconds(30)); }},
+        {"club held", [&] { holder.emplace(club, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30)); }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        FailingCommand c = failingCommand("EntryFeeImport");
+        bool openAfterPost = true;
+        c.dialogs.back().second = [&](QDialog &d) {
+            clickOn(d, "cmdPost_0");
+            openAfterPost = d.isVisible();
+            if (d.isVisible())
+                d.close();
+        };
+        ErrorAnswers answers;
+        answers.answer = ui::Button::Abort;
+        answers.locks = true;
+        const ui::ScopedPrompter answeringErrors(answers);
+        runImport(c, answers, k.arm);
+        holder.reset();
+        FailingDisk::heal();
+        const std::string all = answers.asked.join('|').toStdString();
+        EXPECT_FALSE(openAfterPost) << all;
+        EXPECT_FALSE(answers.asked.contains(QStringLiteral("Discontinue the import process ?"))) << all;
+        ASSERT_EQ(answers.errorBoxes, 1) << all;
+        const QStringList boxes = answers.asked.filter(QStringLiteral("Error Number: "));
+        ASSERT_EQ(boxes.size(), 1) << all;
+        EXPECT_TRUE(boxes.first().contains(QLatin1String("No charge was posted."))) << all;
+        EXPECT_FALSE(boxes.first().contains(QLatin1String("Nothing was saved"))) << all;
+        EXPECT_EQ(other->scalar(QString::fromUtf8(c.landed)).toInt(), 0);
+    }
 }
 
 // The e-mail run of three ticked accounts while another workstation takes

@@ -251,6 +251,28 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             }
         }
     };
+    // The rows as listed by the furthest scan of a batch rolled back and
+    // scanned again, its athletes as not stored: a scan that stops before it
+    // comes to them again lists them still, as a scan stopped at the
+    // batch's own failure does.
+    QList<ImportResultRow> listedBefore;
+    const auto keepListed = [&] {
+        QList<ImportResultRow> rows = result.rows;
+        rows += listedBefore.mid(rows.size());
+        listedBefore = std::move(rows);
+    };
+    // Ends the results: the athletes listed before and not come to again,
+    // and a stop by the retry bound said as such.
+    const auto endResult = [&] {
+        for (qsizetype r = result.rows.size(); r < listedBefore.size(); ++r) {
+            ++result.scanned;
+            if (!listedBefore.at(r).action.isEmpty())
+                ++result.skipped;
+            result.rows << listedBefore.at(r);
+        }
+        if (guard.givenUp())
+            result.abandoned = result.givenUp = true;
+    };
     // A batch rolled back by an error is scanned again on Retry, as often
     // in a row as a step is retried; then the scan is given up.
     int redone = 0;
@@ -319,10 +341,12 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             }
             if (batch.takeLost() || batch.takeDropped())
                 notStored();
+            endResult();
             return result;
         }
         if (step([&] { batch.commit(); }) == ErrorGuard::Outcome::Abandoned)
             result.abandoned = true;
+        endResult();
         return result;
     };
     std::optional<AthleteMatcher> matcher;
@@ -458,6 +482,8 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
         } catch (const GiveUpScan &) {
             break;
         } catch (const RedoBatch &) {
+            notStored();
+            keepListed();
             batch.drop();
             // The match keys it refreshed may have gone with the batch.
             matcher.reset();
@@ -468,6 +494,7 @@ ImportScanResult RunAccountImportScan(db::Database &club, const ImportScanInput 
             inTeam = start.inTeam;
         }
     }
+    endResult();
     progress.step(total, total);
     return result;
 }
@@ -476,8 +503,7 @@ QString importResultsMessage(const ImportScanResult &result)
 {
     QString stopped;
     if (result.givenUp)
-        stopped = QStringLiteral("The import was given up after %1 tries at a write that kept failing: the rest of "
-                                 "the file was not imported.")
+        stopped = QStringLiteral("The import was given up after %1 tries: the rest of the file was not imported.")
                       .arg(ErrorGuard::kMaxRetries + 1);
     else if (result.abandoned)
         stopped = QStringLiteral("The import was stopped by an error: the rest of the file was not imported.");

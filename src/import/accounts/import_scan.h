@@ -44,8 +44,9 @@ struct ImportScanResult
     QList<ImportResultRow> rows;
     bool cancelled = false; // the progress display's Cancel stopped the walk
     bool abandoned = false; // an error answer abandoned the scan
-    // Abandoned because a batch whose commit kept failing was scanned again
-    // on Retry as many times as a step is retried.
+    // Abandoned because a step kept failing through every Retry it is given
+    // (a batch whose commit kept failing scanned again, or a statement tried
+    // again).
     bool givenUp = false;
 };
 

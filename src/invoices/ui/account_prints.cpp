@@ -50,6 +50,7 @@ void PrintAccountReport(qint32 familyNo, int mode)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool shown = false;
+    TakenInvoiceNumbers numbered;
     const auto show = [&] {
         // The club's return address on a statement is indented as its address block is.
         reports::gInvAddressIndent = statement
@@ -64,14 +65,14 @@ void PrintAccountReport(qint32 familyNo, int mode)
     Step([&] {
         // A statement's number is taken before it is shown and goes back
         // when it cannot be shown.
-        shown = statement ? ShowNumberedStatements(*gDataDB, *reports::gRptDB, show) : show();
+        shown = statement ? ShowNumberedStatements(*gDataDB, *reports::gRptDB, show, &numbered) : show();
     });
     reports::gInvAddressIndent = 0;
     QApplication::restoreOverrideCursor();
     // The account carries the day of the last report shown for it.
     if (!shown)
         return;
-    Step([&] { StampInvoiceDate(*gDataDB, {familyNo}, QDate::currentDate()); });
+    Step([&] { StampShownStatements(*gDataDB, {familyNo}, QDate::currentDate(), numbered); });
     commandRegistry().reportDataChanged({DataChange::Kind::AccountFields, familyNo});
 }
 

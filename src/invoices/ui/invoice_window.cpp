@@ -177,19 +177,23 @@ void WriteInvoiceParameters(db::Database &club)
 void PrintStatements(db::Database &club, const QList<qint32> &built, int sortChoice, const QString &context)
 {
     bool shown = false;
+    TakenInvoiceNumbers numbered;
     RunHandler(context, [&] {
         // The numbers are taken before the statements are shown and go back
         // when the report cannot be shown.
-        shown = ShowNumberedStatements(club, *reports::gRptDB, [&] {
-            WriteInvoiceParameters(club);
-            return reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
-                                       .invoiceLineOrder = sortChoice});
-        });
+        shown = ShowNumberedStatements(
+            club, *reports::gRptDB,
+            [&] {
+                WriteInvoiceParameters(club);
+                return reports::RunReport({.layoutPath = reports::ReportLayoutPath(QStringLiteral("ZTInvoiceMultiple")),
+                                           .invoiceLineOrder = sortChoice});
+            },
+            &numbered);
     });
     reports::gInvAddressIndent = 0;
     // Only statements that were shown carry the invoice date.
     if (shown && !built.isEmpty()) {
-        RunHandler(context, [&] { StampInvoiceDate(club, built, QDate::currentDate()); });
+        RunHandler(context, [&] { StampShownStatements(club, built, QDate::currentDate(), numbered); });
         commandRegistry().reportDataChanged({DataChange::Kind::AccountFields});
     }
 }

@@ -67,15 +67,46 @@ public:
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs.store(std::max(0, milliseconds)); }
     int busyTimeout() const { return m_busyTimeoutMs.load(); }
 
+    // On the calling thread: whether a read kept out by another
+    // connection's lock waits the busy time-out (`wait`) or fails at once
+    // (its failure would not be asked about, so waiting only freezes the
+    // thread). Writes, and reads on other threads, wait as before.
+    void setReadsWait(bool wait)
+    {
+        std::lock_guard lock(m_mutex);
+        m_readsFailAtOnce = wait ? std::thread::id() : std::this_thread::get_id();
+    }
+    // The busy time-out of a read on the calling thread.
+    int readBusyTimeout() const
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_readsFailAtOnce != std::thread::id() && m_readsFailAtOnce == std::this_thread::get_id())
+                return 0;
+        }
+        return busyTimeout();
+    }
+
     // Sleeps pause number `step` (from 0) of a wait for another connection's
     // lock: short sleeps, as the engine's own handler takes them, cut to what
     // is left of the busy time-out. False, without sleeping, when nothing is
     // left of it or the owner has cut this worker's waits short.
-    bool pause(int step) const
+    bool pause(int step) const { return pause(step, busyTimeout()); }
+    // The same for a read (readBusyTimeout()).
+    bool pauseRead(int step) const { return pause(step, readBusyTimeout()); }
+    // How many pauses have been slept.
+    long long lockPauses() const { return m_lockPauses.load(); }
+
+    // A write of the connection has landed in the file (a commit, or a
+    // statement of its own outside a transaction).
+    void noteLanded() const { m_landed.fetch_add(1); }
+    long long landed() const { return m_landed.load(); }
+
+private:
+    bool pause(int step, int timeout) const
     {
         if (waitsCut())
             return false;
-        const int timeout = busyTimeout();
         int waited = 0;
         for (int i = 0; i < step && waited < timeout; ++i)
             waited += pauseLength(i);
@@ -86,15 +117,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         return true;
     }
-    // How many pauses have been slept.
-    long long lockPauses() const { return m_lockPauses.load(); }
 
-    // A write of the connection has landed in the file (a commit, or a
-    // statement of its own outside a transaction).
-    void noteLanded() const { m_landed.fetch_add(1); }
-    long long landed() const { return m_landed.load(); }
-
-private:
     static int pauseLength(int step)
     {
         static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
@@ -114,6 +137,7 @@ private:
     std::atomic<bool> m_lent{false};
     std::atomic<bool> m_cutWaits{false};
     std::thread::id m_owner;
+    std::thread::id m_readsFailAtOnce;      // the thread whose reads do not wait, if any
     std::atomic<int> m_busyTimeoutMs{5000}; // the club's default busy time-out
     mutable std::atomic<long long> m_lockPauses{0};
     mutable std::atomic<long long> m_landed{0};

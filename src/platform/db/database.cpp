@@ -128,6 +128,10 @@ struct Database::Impl
         if (detail::CommitInProgress::on(d->db)
             || (!sqlite3_get_autocommit(d->db) && sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_WRITE))
             return 0;
+        // Holding no lock yet, the connection waits to read: a read the
+        // calling thread would not ask about fails at once.
+        if (sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_NONE)
+            return d->gate->pauseRead(count) ? 1 : 0;
         return d->pause(count) ? 1 : 0;
     }
 
@@ -487,6 +491,11 @@ void Database::setBusyTimeout(int milliseconds)
 {
     d->gate->pass();
     d->gate->setBusyTimeout(milliseconds);
+}
+
+void Database::setReadsWait(bool wait)
+{
+    d->gate->setReadsWait(wait);
 }
 
 bool Database::pauseForLock(int step)

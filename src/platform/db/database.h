@@ -120,6 +120,10 @@ public:
     // giving up with 3218 (default 5000 ms); also how long a commit waits
     // for other connections' reads to end.
     void setBusyTimeout(int milliseconds);
+    // On the calling thread, from now on: whether a read that another
+    // connection's lock keeps out waits the busy time-out (true, as it
+    // does at first) or fails with 3218 at once. Writes wait as before.
+    void setReadsWait(bool wait);
 
     // Pause number `step` (from 0) of a wait for another connection's lock,
     // taken by code that waits outside the engine (a commit, see

@@ -766,6 +766,88 @@ TEST_F(ImportTest, ABatchWhoseCommitKeepsFailingIsGivenUpAfterTheLastRetry)
     EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE primary_lastname = 'Newname'").toInt(), 0);
 }
 
+// A batch of updates with an athlete the user skipped in it, whose commit
+// another workstation's read keeps waiting. Abort stops the scan there;
+// Retry scans the batch again, but the other workstation has taken the
+// whole club meanwhile and the scan's first read is kept out until it is
+// given up. Either way the results list every athlete of the batch, none
+// stored, with the user's skip, and the ending says what stopped the scan
+// in the box's words.
+TEST_F(ImportTest, AScanStoppedInABatchScannedAgainListsTheBatchAsAbortDoes)
+{
+    athlete(account(1, "Jones", "Jo"), "Known", "Lee", "F");
+    athlete(account(2, "Smith", "John"), "Known", "Kim", "F");
+    athlete(account(3, "Brown", "Bo"), "Known", "Max", "F");
+    const QString path = gDataDB->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    gDataDB->setBusyTimeout(100);
+    const QStringList listed = {
+        "Known, Lee|" + import_action::UpdateFailed, "Newcomer, Zed|" + import_action::UserSkipped,
+        "Known, Kim|" + import_action::UpdateFailed, "Known, Max|" + import_action::UpdateFailed};
+    const struct
+    {
+        ui::Button answer;
+        QString endingBegins;
+    } cases[] = {
+        {ui::Button::Abort, "The import was stopped by an error: the rest of the file was not imported."},
+        {ui::Button::Retry,
+         QStringLiteral("The import was given up after %1 tries: the rest of the file was not "
+                        "imported.")
+             .arg(ErrorGuard::kMaxRetries + 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        std::optional<test::OtherWorkstation> other;
+        other.emplace(path, test::OtherWorkstation::Reading, std::chrono::seconds(30));
+        int boxes = 0;
+        const test::PrompterWithHook takingTheClub(prompts, [&] {
+            if (++boxes == 1) {
+                other.reset();
+                other.emplace(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+            }
+        });
+        const qsizetype shown = prompts.shown().size();
+        if (c.answer == ui::Button::Abort) {
+            prompts.press(ui::Button::Abort);
+        } else {
+            for (int i = 0; i <= ErrorGuard::kMaxRetries; ++i)
+                prompts.press(ui::Button::Retry);
+            prompts.press(ui::Button::Ok); // the work given up
+        }
+        QList<RosterAthlete> roster{{"Known", "Lee"}, {"Newcomer", "Zed"}, {"Known", "Kim"}, {"Known", "Max"}};
+        for (RosterAthlete &a : roster)
+            a.contactLast = "Newname";
+        ImportScanInput input{test::ob3Roster(roster).lines(), "RIV", ImportOption::AddAndUpdate,
+                              ImportSettings{"SX", false, false, 0, {}}};
+        input.choiceAsksUser = false;
+        const ImportScanResult r =
+            RunAccountImportScan(*gDataDB, input, [](const ImportAthleteRecord &, const ImportSettings &) {
+                return ChoiceOutcome::Skipped;
+            });
+        other.reset();
+        QStringList said;
+        for (const ui::ShownPrompt &p : prompts.shown().mid(shown))
+            said << p.text;
+        QStringList rows;
+        for (const ImportResultRow &row : r.rows)
+            rows << row.name.trimmed() + "|" + row.action;
+        EXPECT_EQ(rows, listed) << said.join("\n---\n").toStdString();
+        EXPECT_EQ(r.scanned, 4);
+        EXPECT_EQ(r.updated, 0);
+        EXPECT_EQ(r.skipped, 4);
+        const QString ending = importResultsMessage(r);
+        EXPECT_TRUE(ending.startsWith(c.endingBegins)) << ending.toStdString();
+        if (c.answer == ui::Button::Retry) {
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_TRUE(
+                said.last().endsWith(QStringLiteral("given up after %1 tries.").arg(ErrorGuard::kMaxRetries + 1)))
+                << said.last().toStdString();
+        }
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE primary_lastname = 'Newname'").toInt(), 0);
+    }
+}
+
 TEST(ImportHeader, DatesAndMeetLine)
 {
     QString a1(130, ' ');

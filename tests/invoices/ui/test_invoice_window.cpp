@@ -1062,3 +1062,56 @@ TEST_F(InvoiceWindow, BrowserPrintsTheAccountList)
 }
 
 } // namespace
+
+// Create Report with numbered invoices, and another workstation holding the
+// club (its write lock, or every reader kept out) from the moment the
+// statements are shown: the stamp of the invoice date is kept out, and its
+// one box, answered Ignore, says that the date was not saved and that the
+// numbers given to the statements stay taken, not that nothing was saved.
+// The next run goes on after them.
+TEST_F(InvoiceWindow, AStampKeptOutAfterNumberingSaysTheNumbersStayTaken)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    gDataDB->setBusyTimeout(200);
+    gDataDB->execute("UPDATE OPTIONS SET show_invoicenumber = 1, invoice_number = 215");
+    std::optional<OtherWorkstation> other;
+    OtherWorkstation::Holding holding = OtherWorkstation::Writing;
+    const auto presenter = reports::gReportPresenter;
+    reports::gReportPresenter = [&](const report::RenderedReport &r, const QString &title) {
+        presenter(r, title);
+        other.emplace(path, holding, std::chrono::seconds(20));
+    };
+    const struct
+    {
+        OtherWorkstation::Holding holding;
+        const char *says;
+    } cases[] = {
+        {OtherWorkstation::Writing, "invoice numbers 215 to 216, given to the statements shown, stay taken."},
+        {OtherWorkstation::KeepingReadersOut, "invoice numbers 217 to 218, given to the statements shown, stay taken."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        holding = c.holding;
+        const PrompterWithHook hooked(prompts, [&] {
+            if (other)
+                other->letGo();
+        });
+        const qsizetype boxes = prompts.shown().size();
+        prompts.press(ui::Button::Ignore);
+        openInvoices([&](QWidget &w) {
+            tickAll(w);
+            click(w, QStringLiteral("cmdPrint_0"));
+        });
+        other.reset();
+        ASSERT_EQ(prompts.shown().size(), boxes + 1);
+        const QString box = prompts.shown().last().text;
+        EXPECT_TRUE(box.contains("Error Number: 3218\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains("The invoice date was not saved; " + QString::fromLatin1(c.says)))
+            << box.toStdString();
+        EXPECT_FALSE(box.contains("Nothing was saved")) << box.toStdString();
+        EXPECT_EQ(gDataDB->scalar("SELECT COUNT(*) FROM Family WHERE invoice_date IS NOT NULL").toInt(), 0);
+    }
+    EXPECT_EQ(gDataDB->scalar("SELECT invoice_number FROM OPTIONS").toInt(), 219);
+}

@@ -1,6 +1,7 @@
 #include "core/connections.h"
 
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "import/entry_fees/fee_accounts.h"
@@ -364,6 +365,12 @@ bool EntryFeePostingWindow::SaveData()
         ui::msgBox(PostedChargesMessage(result));
         done = true;
     });
+    // Abort gives up the import: the window closes at once, without asking
+    // whether to discontinue (nothing was posted, and the box said so).
+    if (!done && gErrAnswer == kErrAbandon) {
+        m_closing = true;
+        reject();
+    }
     return done;
 }
 
