@@ -431,12 +431,20 @@ void frmFamily::SwitchView(int viewType)
         m_tranOrder = kDefaultTranOrder;
     if (!GetFamilies(true)) {
         // The new view's list was kept out (reported): the browser stays in
-        // the view whose list it shows.
+        // the view whose list it shows, under that view's caption. A list
+        // taken away meanwhile is read again in that view, on the athlete
+        // that was current.
         m_viewType = before;
-        gCurAthlete = athlete;
         m_athleteOrder = athleteOrder;
         m_tranOrder = tranOrder;
+        if (m_lowerUnread) {
+            m_athleteAfterRead = athlete;
+            gCurAthlete = 0;
+        } else {
+            gCurAthlete = athlete;
+        }
         SetToolbarForView(before == 0);
+        setLowerCaption();
         return;
     }
     if (viewType == 0) {
