@@ -774,9 +774,8 @@ void frmFamily::takeLowerListAway()
     // The rows go, rather than stand under an account or a view they do
     // not belong to or show what the club no longer holds, and the commands
     // below act on no row of them. The athlete that was current is found
-    // again when the list is read.
-    if (m_viewType == 0 && gCurAthlete != 0)
-        m_athleteAfterRead = gCurAthlete;
+    // again when the same account's list is read.
+    m_athleteAfterRead = m_viewType == 0 && m_lowerAccount == lowerListAccount() ? gCurAthlete : 0;
     const bool silent = m_silent;
     m_silent = true;
     m_lowerModel->clear();
@@ -803,6 +802,7 @@ void frmFamily::readLowerListAgain()
     m_loading = true;
     bool keptOut = false;
     bool failed = false;
+    const qint32 athlete = gCurAthlete;
     try {
         // Read without waiting for the other workstation: the screen stays
         // live, and the list stays blank until it can be read.
@@ -813,6 +813,8 @@ void frmFamily::readLowerListAgain()
     } catch (const DbError &e) {
         keptOut = e.number() == dberr::Locked;
         failed = !keptOut;
+        // No athlete is current while none is shown.
+        gCurAthlete = athlete;
     }
     m_loading = wasLoading;
     if (keptOut) {
