@@ -255,6 +255,8 @@ struct Shown
     qint64 account = 0; // highlighted
     bool everyAthlete = false;
     QString balanceLine; // where it shows
+    bool balancesShown = false;
+    QString addButton; // the lower toolbar's first button
 };
 
 Shown lookAt(const frmFamily &b, const std::string &when)
@@ -268,8 +270,11 @@ Shown lookAt(const frmFamily &b, const std::string &when)
     shown.account = highlighted(b);
     shown.everyAthlete = b.findChild<QCheckBox *>(QStringLiteral("chkShowAllAth"))->isChecked();
     const auto *line = b.findChild<QLabel *>(QStringLiteral("lblBalances_1"));
-    if (line && line->isVisibleTo(&b))
+    shown.balancesShown = line && line->isVisibleTo(&b);
+    if (shown.balancesShown)
         shown.balanceLine = line->text();
+    if (const auto *add = b.findChild<QAbstractButton *>(QStringLiteral("SSCAthTool_0")))
+        shown.addButton = add->text();
     return shown;
 }
 
@@ -327,6 +332,9 @@ void expectTheClubs(const Shown &shown)
         EXPECT_EQ(sorted(shown.keys), clubRows(view, shown.account, view == 0 && shown.everyAthlete))
             << "rows shown under " << shown.caption.toStdString() << " are not the club's";
     }
+    EXPECT_EQ(shown.balancesShown, view != 0) << "the balance line of another view than the caption's";
+    EXPECT_EQ(shown.addButton, view == 0 ? QStringLiteral("F3 Add Athlete") : QStringLiteral("F3 Add Transaction"))
+        << "the toolbar of another view than the caption's";
     if (view != 0 && !shown.balanceLine.trimmed().isEmpty()) {
         EXPECT_EQ(shown.balanceLine, BalanceLine(ReadAccountBalances(*gDataDB, qint32(shown.account)).balances));
     }
@@ -360,6 +368,8 @@ public:
         if (!isBusyBox(request.text))
             return going.message(request);
         ++busyBoxes;
+        if (atBox)
+            atBox();
         if (opening) {
             opening->gone();
             opening = nullptr;
@@ -373,6 +383,7 @@ public:
 
     ui::Button answer = ui::Button::Ignore;
     OtherWorkstation *opening = nullptr;
+    std::function<void()> atBox; // looks at the screen while a lock's box is up
     std::optional<OtherWorkstation> held;
     LookingPrompter going;
     QStringList said;
@@ -407,9 +418,11 @@ struct KeptOutRead
 // A view switch kept out: the browser stays in the view it was in.
 KeptOutRead viewSwitch(const char *name, bool everyAthlete, const char *item)
 {
-    return {name, 0, everyAthlete, [item](frmFamily &b, KeptOutAnswers &, std::vector<Shown> &seen) {
+    return {name, 0, everyAthlete, [item](frmFamily &b, KeptOutAnswers &answers, std::vector<Shown> &seen) {
                 OtherWorkstation holder(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                answers.atBox = [&] { seen.push_back(lookAt(b, "the switch waiting, its box up")); };
                 b.findChild<QAction *>(QLatin1String(item))->trigger();
+                answers.atBox = nullptr;
                 settle();
                 EXPECT_EQ(b.ViewType(), 0) << "the browser went on to a view whose rows were kept out";
                 lookWhileHeld(b, seen, "the switch kept out");

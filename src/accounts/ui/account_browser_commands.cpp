@@ -424,7 +424,6 @@ void frmFamily::SwitchView(int viewType)
     if (viewType != 0)
         gCurAthlete = 0;
     m_viewType = viewType;
-    SetToolbarForView(viewType == 0);
     if (viewType == 0)
         m_athleteOrder = kDefaultAthleteOrder;
     else
@@ -443,10 +442,12 @@ void frmFamily::SwitchView(int viewType)
         } else {
             gCurAthlete = athlete;
         }
-        SetToolbarForView(before == 0);
         setLowerCaption();
         return;
     }
+    // The toolbars follow once the new view's rows are in: while its read
+    // waits, and after it was kept out, they stay those of the view shown.
+    SetToolbarForView(viewType == 0);
     if (viewType == 0) {
         m_athleteSortCol = 1;
         ConfigureAthGrid();
