@@ -514,7 +514,7 @@ TEST_F(BrowserDoors, APaymentSavedWhileAnotherWorkstationReadsLandsWithItsBalanc
 // other workstation lets go while it is shown), Ignore or Abort (it holds on
 // until the command is over): one box for each command; a browser whose
 // accounts were kept out is not shown; a view whose list was kept out is not
-// switched to, and the lists shown stay; Speed Add opened under the write
+// switched to, and the list shown comes back once it can be read; Speed Add opened under the write
 // lock asks nothing; and the browser afterwards still lists every account.
 TEST_F(BrowserDoors, UnderAnotherWorkstationsLockEachCommandAsksOnceAndTheListsStay)
 {
@@ -572,7 +572,9 @@ TEST_F(BrowserDoors, UnderAnotherWorkstationsLockEachCommandAsksOnceAndTheListsS
                 browser->findChild<QAction *>("mnuAthletes")->trigger();
             }
             EXPECT_EQ(browser->ViewType(), 0);
-            EXPECT_EQ(browser->lowerModel().rowCount(), athletes);
+            // The athletes, taken away while they could not be read, are back.
+            EXPECT_TRUE(runEventsUntil([&] { return browser->lowerModel().rowCount() == athletes; }))
+                << browser->lowerModel().rowCount() << " athletes listed";
         }
         // A new order of the accounts kept out: the list shown stays.
         hold(OtherWorkstation::KeepingReadersOut);

@@ -26,47 +26,6 @@ namespace zt::test {
 
 namespace {
 
-// Closes the window that `target` names as the window system does, at the
-// first turn of an event loop inside `action` in which that window is on
-// screen and no modal window blocks it (and, where `when` is given, it
-// holds): what a user's Alt+F4 does while the action waits, where the wait
-// lets the window system in.
-class CloseInWait
-{
-public:
-    explicit CloseInWait(std::function<QWidget *()> target, std::function<bool()> when = {})
-        : m_target(std::move(target)), m_when(std::move(when))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-    }
-
-    // Runs `action` with the close armed; whether it was delivered in it.
-    bool during(const std::function<void()> &action)
-    {
-        m_timer.start();
-        action();
-        m_timer.stop();
-        return m_delivered;
-    }
-
-private:
-    void tick()
-    {
-        QWidget *w = m_target();
-        if (m_delivered || !w || !w->isVisible() || !w->windowHandle() || blockedByModal(*w) || (m_when && !m_when()))
-            return;
-        m_delivered = true;
-        m_timer.stop();
-        closeAsWindowSystem(*w);
-    }
-
-    std::function<QWidget *()> m_target;
-    std::function<bool()> m_when;
-    QTimer m_timer;
-    bool m_delivered = false;
-};
-
 bool isExitQuestion(const QString &text)
 {
     return text == QLatin1String("Exit Zentally?");

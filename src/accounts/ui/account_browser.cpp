@@ -675,12 +675,27 @@ bool frmFamily::showLists(const std::function<void()> &accounts)
     const bool wasLoading = m_loading;
     m_loading = true;
     bool read = true;
+    bool keptOut = false;
+    // Notes whether a read failed because another workstation kept it out.
+    const auto noting = [&keptOut](const std::function<void()> &reading) {
+        return [&keptOut, reading] {
+            try {
+                reading();
+            } catch (const DbError &e) {
+                keptOut = e.number() == dberr::Locked;
+                throw;
+            }
+        };
+    };
     if (accounts)
-        read = guard.step(accounts) == ErrorGuard::Outcome::Done;
+        read = guard.step(noting(accounts)) == ErrorGuard::Outcome::Done;
     if (read)
-        read = guard.step([&] { buildLowerList(); }) == ErrorGuard::Outcome::Done;
-    if (!read)
-        keepLowerListWithAccount();
+        read = guard.step(noting([&] { buildLowerList(); })) == ErrorGuard::Outcome::Done;
+    // Rows kept from before are taken away where they may no longer be the
+    // club's (another workstation kept their read out: whatever changed
+    // since, a close-out or a save, is not in them) or the selected account's.
+    if (!read && (keptOut || m_lowerAccount != lowerListAccount()))
+        takeLowerListAway();
     m_loading = wasLoading;
     // The account list was read again (an account added, edited, deleted or
     // filtered out): the account it stands on is found without a row change,
@@ -728,6 +743,8 @@ void frmFamily::buildLowerList()
         filter.facility = comboCode(*this, kFacilityCombo, 1);
         m_lowerModel->setSource(AthleteListSource(m_db, filter, m_athleteOrder));
         m_lowerAccount = filter.showAll ? kEveryAccount : n;
+        m_lowerUnread = false;
+        m_athleteAfterRead = 0;
         m_lowerReadAgain->stop();
         FindCurrentAthlete();
         return;
@@ -737,6 +754,7 @@ void frmFamily::buildLowerList()
     const bool history = m_viewType == 2;
     m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
     m_lowerAccount = n;
+    m_lowerUnread = false;
     m_lowerReadAgain->stop();
     if (!history)
         FindCurrentTransaction();
@@ -749,30 +767,30 @@ qint64 frmFamily::lowerListAccount() const
     return m_viewType == 0 && m_showAllAth->isChecked() ? kEveryAccount : gCurAccount;
 }
 
-void frmFamily::keepLowerListWithAccount()
+void frmFamily::takeLowerListAway()
 {
-    if (m_closing || m_lowerAccount == lowerListAccount())
+    if (m_closing)
         return;
-    // The selected account moved (a letter, Find, a row change, a list read
-    // again) but its rows were kept out: the rows of the account before it
-    // go, rather than stand under an account they do not belong to, and
-    // the commands below act on no row of another account.
+    // The rows go, rather than stand under an account or a view they do
+    // not belong to or show what the club no longer holds, and the commands
+    // below act on no row of them. The athlete that was current is found
+    // again when the same account's list is read.
+    m_athleteAfterRead = m_viewType == 0 && m_lowerAccount == lowerListAccount() ? gCurAthlete : 0;
     const bool silent = m_silent;
     m_silent = true;
     m_lowerModel->clear();
     m_silent = silent;
     m_lowerAccount = 0;
+    m_lowerUnread = true;
     syncLower();
-    if (m_viewType != 0) {
-        setLowerCaption();
-        m_balances[1]->setText(QStringLiteral(" "));
-    }
+    setLowerCaption();
+    m_balances[1]->setText(QStringLiteral(" "));
     m_lowerReadAgain->start();
 }
 
 void frmFamily::readLowerListAgain()
 {
-    if (m_closing || m_lowerAccount == lowerListAccount())
+    if (m_closing || !m_lowerUnread)
         return;
     // The connection is busy with other work (a worker's read, a command's
     // transaction): a moment later.
@@ -784,14 +802,19 @@ void frmFamily::readLowerListAgain()
     m_loading = true;
     bool keptOut = false;
     bool failed = false;
+    const qint32 athlete = gCurAthlete;
     try {
         // Read without waiting for the other workstation: the screen stays
         // live, and the list stays blank until it can be read.
         const db::NoLockWait noWait(m_db);
+        if (m_viewType == 0 && gCurAthlete == 0)
+            gCurAthlete = m_athleteAfterRead;
         buildLowerList();
     } catch (const DbError &e) {
         keptOut = e.number() == dberr::Locked;
         failed = !keptOut;
+        // No athlete is current while none is shown.
+        gCurAthlete = athlete;
     }
     m_loading = wasLoading;
     if (keptOut) {
@@ -1085,7 +1108,9 @@ void frmFamily::ConfigureTranGrid()
 
 void frmFamily::setLowerCaption()
 {
-    if (m_viewType == 1)
+    if (m_viewType == 0)
+        m_lowerCaption->setText(QStringLiteral("       Athletes"));
+    else if (m_viewType == 1)
         m_lowerCaption->setText(QStringLiteral("       Current Transactions for Account # ") + m_curAcctNoText);
     else if (m_viewType == 2)
         m_lowerCaption->setText(QStringLiteral("      History Transactions for Account # ") + m_curAcctNoText);

@@ -142,11 +142,12 @@ private:
     // The account whose rows the lower list should show: the selected one,
     // or kEveryAccount where it lists every athlete.
     qint64 lowerListAccount() const;
-    // After a read of the lower list that was kept out: rows of an account
-    // other than the selected one are not left under it. The list shows
-    // blank and is read again, without a box, once the other workstation
-    // is done (readLowerListAgain).
-    void keepLowerListWithAccount();
+    // After a read of the lists that was kept out by another workstation
+    // (or one that left the lower list under an account it does not
+    // belong to): the lower list shows blank, with its caption for the view
+    // shown and no balance line, and is read again, without a box, once the
+    // other workstation is done (readLowerListAgain).
+    void takeLowerListAway();
     void readLowerListAgain();
     void placeFamily(int row, int column);
     void placeLower(int row, int column);
@@ -205,6 +206,10 @@ private:
     // athlete), as its last read that landed left it.
     static constexpr qint64 kEveryAccount = -1;
     qint64 m_lowerAccount = 0;
+    // The lower list was taken away and waits to be read again; the athlete
+    // to stand on then.
+    bool m_lowerUnread = false;
+    qint32 m_athleteAfterRead = 0;
     // Reads the lower list again while it waits, blank, for another
     // workstation to let its rows be read.
     QTimer *m_lowerReadAgain = nullptr;

@@ -424,21 +424,30 @@ void frmFamily::SwitchView(int viewType)
     if (viewType != 0)
         gCurAthlete = 0;
     m_viewType = viewType;
-    SetToolbarForView(viewType == 0);
     if (viewType == 0)
         m_athleteOrder = kDefaultAthleteOrder;
     else
         m_tranOrder = kDefaultTranOrder;
     if (!GetFamilies(true)) {
         // The new view's list was kept out (reported): the browser stays in
-        // the view whose list it shows.
+        // the view whose list it shows, under that view's caption. A list
+        // taken away meanwhile is read again in that view, on the athlete
+        // that was current.
         m_viewType = before;
-        gCurAthlete = athlete;
         m_athleteOrder = athleteOrder;
         m_tranOrder = tranOrder;
-        SetToolbarForView(before == 0);
+        if (m_lowerUnread) {
+            m_athleteAfterRead = athlete;
+            gCurAthlete = 0;
+        } else {
+            gCurAthlete = athlete;
+        }
+        setLowerCaption();
         return;
     }
+    // The toolbars follow once the new view's rows are in: while its read
+    // waits, and after it was kept out, they stay those of the view shown.
+    SetToolbarForView(viewType == 0);
     if (viewType == 0) {
         m_athleteSortCol = 1;
         ConfigureAthGrid();
