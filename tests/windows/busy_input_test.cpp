@@ -275,7 +275,11 @@ const InputRow kRows[] = {
     // The browser's Add Transaction (F3), and during its wait Delete (F7),
     // a click on Delete's button and the browser menu's Invoices by its
     // access key.
-    {"BrowserAddThenDeleteKey", "frmFamily.transactions", focusTransactions, typing(Qt::Key_F3), {Qt::Key_F7},
+    {"BrowserAddThenDeleteKey",
+     "frmFamily.transactions",
+     focusTransactions,
+     typing(Qt::Key_F3),
+     {Qt::Key_F7},
      "frmFamAddEditTran"},
     {"BrowserAddThenDeleteClick",
      "frmFamily.transactions",
@@ -297,7 +301,11 @@ const InputRow kRows[] = {
      typing(Qt::Key_F7),
      {Qt::Key_unknown, Qt::NoModifier, "SSCTool_mnuAdd"},
      "box \"Delete selected check/deposit ?\""},
-    {"RegisterDeleteThenAddKey", "frmChkRegister", focusCheck, typing(Qt::Key_F7), {Qt::Key_F3},
+    {"RegisterDeleteThenAddKey",
+     "frmChkRegister",
+     focusCheck,
+     typing(Qt::Key_F7),
+     {Qt::Key_F3},
      "box \"Delete selected check/deposit ?\""},
     // Invoices opened from the browser, its list read on a worker thread
     // while the program's loop runs: a click on the browser's Delete, and

@@ -28,7 +28,8 @@ bool liesIn(const QWidget &w, const QWidget &outer)
 bool reachable(const QObject *owner, const QWidget &modal)
 {
     if (const auto *w = qobject_cast<const QWidget *>(owner))
-        return liesIn(*w, modal) || (QApplication::activePopupWidget() && w->window() == QApplication::activePopupWidget());
+        return liesIn(*w, modal)
+            || (QApplication::activePopupWidget() && w->window() == QApplication::activePopupWidget());
     if (const auto *window = qobject_cast<const QWindow *>(owner))
         return window == modal.windowHandle();
     return false;
