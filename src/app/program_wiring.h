@@ -14,6 +14,7 @@
 #include "invoices/ui/invoice_window.h"
 #include "languages/ui/translation_windows.h"
 #include "maintenance/ui/maintenance_commands.h"
+#include "platform/ui/blocked_shortcuts.h"
 #include "platform/ui/commit_waits.h"
 #include "platform/ui/held_closes.h"
 #include "registration/online/ui/online_registration_commands.h"
@@ -43,6 +44,9 @@ inline void WireMainWindow(frmMDI &window)
     window.ShowNoDatabaseCaption();
     // A commit kept waiting by another workstation's read shows the wait strip.
     ui::ShowCommitWaits();
+    // A key typed while a wait kept the program from taking it starts no
+    // command of a window that the wait's box (or any modal window) blocks.
+    ui::DropShortcutsOfBlockedWindows();
     // A keyring request waiting for its answer holds a close from the window
     // system as every other wait does.
     setKeyringWaitListener(&ui::HoldClosesWhileWaiting);

@@ -454,8 +454,9 @@ namespace {
 
 // Holds back the keys and clicks a user gives the program while a window's
 // list is read before the window shows: the keys are kept for the window's
-// list, the clicks (which could start another command meanwhile) dropped.
-// A box on screen (the read kept out) takes its own input.
+// list, the clicks and the shortcuts (a command's key, an access key: any of
+// them could start another command meanwhile) dropped. A box on screen (the
+// read kept out) takes its own input.
 class InputHeldBack final : public QObject
 {
 public:
@@ -473,7 +474,13 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
-        if (QApplication::activeModalWidget() || !receiver->isWidgetType())
+        if (QApplication::activeModalWidget())
+            return false;
+        // A shortcut goes to the object that made it (a shortcut's own, an
+        // action's), not always to a widget.
+        if (event->type() == QEvent::Shortcut)
+            return true;
+        if (!receiver->isWidgetType())
             return false;
         switch (event->type()) {
         case QEvent::KeyPress:

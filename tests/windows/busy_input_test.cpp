@@ -1,0 +1,400 @@
+// Input given while a command waits for another workstation
+// (window_busy_input): the program's thread sleeps in the wait for the
+// club's lock, and what the user types or clicks meanwhile is queued by the
+// window system, to reach the program once the wait is over, when the
+// command's box is up (or, for a window's opening read on a worker thread,
+// while the program's loop runs before any box). A key of another command,
+// a shortcut of the main menu, a menu's access key or a click on another
+// button starts nothing: no second dialog or box is shown before the
+// command's own box is answered, nothing of the club changes, and Retry on
+// the box goes on with the first command as it does without that input.
+#include "accounts/ui/account_browser.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "support/real_dialogs.h"
+#include "windows/busy_commands.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QInputDevice>
+#include <QMessageBox>
+#include <QPointingDevice>
+#include <QToolButton>
+#include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestmouse.h>
+
+#include <atomic>
+#include <ostream>
+#include <thread>
+
+namespace zt::test {
+
+namespace {
+
+// The second input: a key (with its modifiers), or a click on the button
+// named `button` (a tool button may be named by its action).
+struct Second
+{
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char *button = nullptr;
+};
+
+// Gives `second` as the window system gives it: from a thread of its own,
+// into the program's queue of window-system events, the moment the club's
+// connection begins to wait for the other workstation's lock (the program's
+// thread asleep, or a worker's read waiting while the program's loop runs).
+// Posted keys go to the main window, where the keyboard is; a click to the
+// button's place on it.
+class InputDuringWait
+{
+public:
+    InputDuringWait(QWidget &main, const Second &second, db::Database &club) : m_club(club)
+    {
+        QWindow *window = main.windowHandle();
+        // Made here, on the program's thread, before the other thread uses them.
+        QInputDevice::primaryKeyboard();
+        QPointingDevice::primaryPointingDevice();
+        QPointF at;
+        if (second.button) {
+            QWidget *b = buttonNamed(main, second.button);
+            if (!b) {
+                ADD_FAILURE() << "no button " << second.button;
+                return;
+            }
+            at = QPointF(b->mapTo(&main, b->rect().center()));
+        }
+        const qint64 before = club.lockPauses();
+        m_thread = std::thread([this, window, second, at, before] {
+            QElapsedTimer waiting;
+            waiting.start();
+            while (m_club.lockPauses() == before) {
+                if (waiting.elapsed() > 10000)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            m_queued = true;
+            // Each returns once the program has taken the event from its queue.
+            if (second.button) {
+                const QPointF global = at; // the main window fills the screen from its corner
+                qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                                    Qt::NoModifier, 1000);
+                qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                                    Qt::NoModifier, 1050);
+            } else {
+                // A letter's key carries its text, as the keyboard gives it.
+                const QString text = second.key >= Qt::Key_A && second.key <= Qt::Key_Z
+                    ? QString(QChar(second.key).toLower())
+                    : QString();
+                qt_handleKeyEvent(window, QEvent::KeyPress, second.key, second.modifiers, text);
+                qt_handleKeyEvent(window, QEvent::KeyRelease, second.key, second.modifiers, text);
+            }
+            m_taken = true;
+        });
+    }
+    ~InputDuringWait()
+    {
+        // The queue is taken only while the program's loop runs.
+        runEventsUntil([this] { return m_taken.load() || !m_thread.joinable(); }, 10000);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    InputDuringWait(const InputDuringWait &) = delete;
+    InputDuringWait &operator=(const InputDuringWait &) = delete;
+
+    // Given while the club's connection waited.
+    bool queued() const { return m_queued; }
+    // Taken from the queue by the program.
+    bool taken() const { return m_taken; }
+
+    static QWidget *buttonNamed(QWidget &in, const char *name)
+    {
+        for (QAbstractButton *b : in.findChildren<QAbstractButton *>()) {
+            if (!b->isVisible())
+                continue;
+            const auto *tool = qobject_cast<QToolButton *>(b);
+            if (b->objectName() == QLatin1String(name)
+                || (tool && tool->defaultAction() && tool->defaultAction()->objectName() == QLatin1String(name)))
+                return b;
+        }
+        return nullptr;
+    }
+
+private:
+    db::Database &m_club;
+    std::thread m_thread;
+    std::atomic<bool> m_queued{false};
+    std::atomic<bool> m_taken{false};
+};
+
+QString describeWindow(const QWidget &w)
+{
+    if (const auto *box = qobject_cast<const QMessageBox *>(&w))
+        return QStringLiteral("box \"%1\"").arg(box->text().left(90));
+    return w.objectName();
+}
+
+bool isModalWindow(const QWidget &w)
+{
+    return w.isWindow() && w.windowModality() != Qt::NonModal;
+}
+
+// Clicks the first of `captions` that `box` offers; a dialog is cancelled.
+void answer(QWidget &w, std::initializer_list<const char *> captions)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(&w)) {
+        for (const char *caption : captions)
+            for (QAbstractButton *b : box->buttons())
+                if (b->text().remove(QLatin1Char('&')) == QLatin1String(caption)) {
+                    b->click();
+                    return;
+                }
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(&w))
+        dialog->reject();
+    else
+        w.close();
+}
+
+// Watches the modal windows while the first command runs: the first one is
+// the command's box, answered Retry once the second input has been taken
+// and the other workstation has let go; a window shown while that box is
+// up is one a second command opened (answered Abort, No or Cancel so that
+// it does nothing); what shows after Retry is the first command going on,
+// cancelled.
+class BoxWatch final : public QObject
+{
+public:
+    BoxWatch(const InputDuringWait &input, OtherWorkstation &holder) : m_input(input), m_holder(holder)
+    {
+        qApp->installEventFilter(this);
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, &BoxWatch::poll);
+        m_timer.start();
+    }
+    ~BoxWatch() override { qApp->removeEventFilter(this); }
+
+    QString firstBox;      // the first command's box
+    QStringList together;  // a modal window shown while another was on screen
+    QStringList secondary; // modal windows shown while the first box waited for its answer
+    QStringList afterRetry;
+    bool queuedBeforeBox = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (!isModalWindow(*w))
+            return false;
+        for (QWidget *other : QApplication::topLevelWidgets())
+            if (other != w && other->isVisible() && isModalWindow(*other))
+                together << describeWindow(*w) + QStringLiteral(" over ") + describeWindow(*other);
+        if (!std::exchange(m_firstSeen, true)) {
+            m_first = w;
+            const auto *box = qobject_cast<const QMessageBox *>(w);
+            firstBox = box ? box->text() : w->objectName();
+            queuedBeforeBox = m_input.queued();
+            m_since.start();
+        } else if (!m_retried) {
+            secondary << describeWindow(*w);
+        } else {
+            afterRetry << describeWindow(*w);
+        }
+        return false;
+    }
+
+private:
+    void poll()
+    {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top || !top->isVisible() || m_answering)
+            return;
+        m_answering = true;
+        if (!m_firstSeen || m_retried) {
+            if (top != m_first)
+                answer(*top, {"No", "Cancel", "Abort", "OK"});
+        } else if (top != m_first) {
+            answer(*top, {"Abort", "No", "Cancel", "OK"});
+        } else if (m_input.taken() || m_since.elapsed() > 3000) {
+            // The box has been up a moment: a window the input opened would be over it by now.
+            if (m_since.elapsed() > 2 * ui::ProgressDisplay::kShowDelayMs) {
+                m_retried = true;
+                m_holder.gone();
+                answer(*top, {"Retry"});
+            }
+        }
+        m_answering = false;
+    }
+
+    const InputDuringWait &m_input;
+    OtherWorkstation &m_holder;
+    QPointer<QWidget> m_first;
+    bool m_firstSeen = false;
+    bool m_retried = false;
+    bool m_answering = false;
+    QElapsedTimer m_since;
+    QTimer m_timer;
+};
+
+struct InputRow
+{
+    const char *name;
+    const char *window; // the catalog's window the user works in
+    // Made ready in the window (a row highlighted), with the club free.
+    std::function<void(QWidget &)> prepare;
+    // The first command, on the program's thread.
+    std::function<void(QWidget &main, QWidget &w)> first;
+    Second second;
+    // What the first command's Retry shows next (cancelled).
+    const char *afterRetry;
+};
+
+// The first command by its key, typed to the main window as the window
+// system gives it.
+std::function<void(QWidget &, QWidget &)> typing(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [key, modifiers](QWidget &main, QWidget &) { QTest::keyClick(main.windowHandle(), key, modifiers); };
+}
+
+void focusTransactions(QWidget &w)
+{
+    auto &browser = static_cast<frmFamily &>(w);
+    listsRead(w);
+    browser.lowerGrid().frozenView()->setFocus();
+    settle();
+}
+
+void focusCheck(QWidget &w)
+{
+    listsRead(w);
+    clickCell(w, "TDBGridChk", QStringLiteral("Harbour Hardware"), 0);
+}
+
+const InputRow kRows[] = {
+    // The browser's Add Transaction (F3), and during its wait Delete (F7),
+    // a click on Delete's button and the browser menu's Invoices by its
+    // access key.
+    {"BrowserAddThenDeleteKey",
+     "frmFamily.transactions",
+     focusTransactions,
+     typing(Qt::Key_F3),
+     {Qt::Key_F7},
+     "frmFamAddEditTran"},
+    {"BrowserAddThenDeleteClick",
+     "frmFamily.transactions",
+     focusTransactions,
+     typing(Qt::Key_F3),
+     {Qt::Key_unknown, Qt::NoModifier, "SSCAthTool_2"},
+     "frmFamAddEditTran"},
+    {"BrowserAddThenInvoicesMnemonic",
+     "frmFamily.transactions",
+     focusTransactions,
+     typing(Qt::Key_F3),
+     {Qt::Key_I, Qt::AltModifier},
+     "frmFamAddEditTran"},
+    // The register's Delete (F7), and during its wait Add: its button, its
+    // key (a shortcut of the window's menu).
+    {"RegisterDeleteThenAddClick",
+     "frmChkRegister",
+     focusCheck,
+     typing(Qt::Key_F7),
+     {Qt::Key_unknown, Qt::NoModifier, "SSCTool_mnuAdd"},
+     "box \"Delete selected check/deposit ?\""},
+    {"RegisterDeleteThenAddKey",
+     "frmChkRegister",
+     focusCheck,
+     typing(Qt::Key_F7),
+     {Qt::Key_F3},
+     "box \"Delete selected check/deposit ?\""},
+    // Invoices opened from the browser, its list read on a worker thread
+    // while the program's loop runs: a click on the browser's Delete, and
+    // Delete's key.
+    {"InvoicesOpeningThenDeleteClick",
+     "frmFamily.transactions",
+     focusTransactions,
+     [](QWidget &, QWidget &w) { w.findChild<QAction *>(QStringLiteral("mnuInvoices"))->trigger(); },
+     {Qt::Key_unknown, Qt::NoModifier, "SSCAthTool_2"},
+     "frmRptInvoices"},
+    {"InvoicesOpeningThenDeleteKey",
+     "frmFamily.transactions",
+     focusTransactions,
+     [](QWidget &, QWidget &w) { w.findChild<QAction *>(QStringLiteral("mnuInvoices"))->trigger(); },
+     {Qt::Key_F7},
+     "frmRptInvoices"},
+};
+
+// Rows are named by their name in test output.
+void PrintTo(const InputRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+} // namespace
+
+class CatalogBusyInput : public CatalogTest, public ::testing::WithParamInterface<InputRow>
+{
+protected:
+    void SetUp() override
+    {
+        CatalogTest::SetUp();
+        startWithNewClub();
+        fillClub();
+        other = openClubForTwoWorkstations();
+        other->execute(QStringLiteral(
+            "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, credit_amount, "
+            "check_stat, check_note) VALUES (1, '2026-03-02 00:00:00', 101, 'Harbour Hardware', 250000, 0, ' ', "
+            "'paint')"));
+        showMainWindow();
+        gDataDB->setBusyTimeout(kBusyWaitMs);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        CatalogTest::TearDown();
+    }
+
+    std::unique_ptr<db::Database> other;
+};
+
+TEST_P(CatalogBusyInput, InputDuringTheWaitStartsNoOtherCommand)
+{
+    const InputRow &row = GetParam();
+    RealBoxes boxes;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    bool ran = false;
+    openAndLook(catalogEntry(QLatin1String(row.window)), [&](QWidget &w) {
+        row.prepare(w);
+        // The main window is the active one, as the window system has it once the user works in it.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const QMap<QString, QStringList> before = clubRows(other.get());
+        OtherWorkstation holder(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        {
+            InputDuringWait input(*window, row.second, *gDataDB);
+            BoxWatch watch(input, holder);
+            row.first(*window, w);
+            EXPECT_TRUE(runEventsUntil([&] { return input.taken(); }, 10000)) << "the input was never taken";
+            settle();
+            EXPECT_TRUE(isBusyBox(watch.firstBox)) << "the first window shown: " << watch.firstBox.toStdString();
+            EXPECT_TRUE(watch.queuedBeforeBox) << "the input was given after the box showed";
+            EXPECT_TRUE(watch.secondary.isEmpty())
+                << "shown before the box was answered: " << watch.secondary.join(QLatin1String(", ")).toStdString();
+            EXPECT_TRUE(watch.together.isEmpty()) << watch.together.join(QLatin1String(", ")).toStdString();
+            // Retry went on with the first command, and nothing else.
+            EXPECT_EQ(watch.afterRetry.value(0), QLatin1String(row.afterRetry))
+                << watch.afterRetry.join(QLatin1String(", ")).toStdString();
+        }
+        holder.gone();
+        settle();
+        EXPECT_EQ(changedTables(before, clubRows(other.get())), QStringList());
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CatalogBusyInput, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<InputRow> &param) { return std::string(param.param.name); });
+
+} // namespace zt::test
