@@ -294,7 +294,7 @@ bool frmFamSpeedAdd::load()
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
     m_desc->setEditText(QString());
     m_loading = false;
-    // The window is made wide enough for the names as the list has them.
+    // The window is made wide enough for the names of the list's first screen.
     const QList<int> named = {3, 4, 7};
     const QList<int> needs = ColumnNeeds(*m_grid, named);
     for (qsizetype i = 0; i < named.size(); ++i)
