@@ -78,9 +78,10 @@ protected:
     QStringList storedRows()
     {
         QStringList out;
-        db::Statement st(*club, QStringLiteral("SELECT splittran_ptr, check_date, check_balance FROM ChkTrans "
-                                               "WHERE acct_no = ? ORDER BY ")
-                                    + QLatin1String(RegisterOrder));
+        db::Statement st(*club,
+                         QStringLiteral("SELECT splittran_ptr, check_date, check_balance FROM ChkTrans "
+                                        "WHERE acct_no = ? ORDER BY ")
+                             + QLatin1String(RegisterOrder));
         st.bind(1, bank);
         while (st.next())
             out << QStringLiteral("%1 %2 %3")
