@@ -67,7 +67,7 @@ std::pair<int, int> rowsOnScreen(const QTableView &view)
     if (count == 0)
         return {0, 0};
     const int first = std::max(0, view.rowAt(0));
-    if (view.isVisible()) {
+    if (view.isVisible() && view.viewport()->height() > 0) {
         const int last = view.rowAt(view.viewport()->height() - 1);
         return {first, last < 0 ? count : last + 1};
     }
