@@ -787,6 +787,71 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     EXPECT_TRUE(d.model()->ticked.isEmpty());
 }
 
+// 20,000 postings of one day: the opening reads the rows of the first
+// screen (and a screenful more), the rest come in once it is drawn with the
+// ticks made meanwhile kept; Select All asked for before they came in ticks
+// every posting of the day.
+TEST_F(Dialogs, GlobalDeleteOfManyPostingsReadsItsFirstScreenFirst)
+{
+    constexpr int kPostings = 20000;
+    const QDate day(2024, 3, 1);
+    {
+        db::Transaction write(*club);
+        db::Statement account(*club,
+                              "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1) "
+                              "VALUES (?, ?, 'Ann')");
+        db::Statement posting(*club,
+                              "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
+                              "debit_amount, credit_amount, trans_description, entered_date) "
+                              "VALUES (?, 'D', ?, ?, 0, 'Fee', ?)");
+        for (int i = 1; i <= kPostings; ++i) {
+            account.bindAll({i, QStringLiteral("Acct%1").arg(i, 5, 10, QLatin1Char('0'))});
+            account.execute();
+            posting.bindAll({club->lastInsertRowId(), day, QVariant::fromValue(M("10")), day});
+            posting.execute();
+        }
+        write.commit();
+    }
+    const auto openedWith = [&](frmFamGlobalTranDelete &d) {
+        int rowsRead = 0;
+        sqlite3_trace_v2(
+            club->handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void *count, void *, void *) {
+                ++*static_cast<int *>(count);
+                return 0;
+            },
+            &rowsRead);
+        const bool loaded = d.load();
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(loaded);
+        return rowsRead;
+    };
+    const auto name = [](frmFamGlobalTranDelete &d, int row) { return d.model()->index(row, 3).data().toString(); };
+    {
+        frmFamGlobalTranDelete d;
+        EXPECT_LT(openedWith(d), 1000) << "rows read before the first screen";
+        ASSERT_GT(d.model()->rowCount(), 30);
+        d.model()->toggle(1);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.model()->rowCount() == kPostings; }, 5000));
+        EXPECT_EQ(name(d, 0), "Acct00001, Ann");
+        EXPECT_EQ(name(d, kPostings - 1), "Acct20000, Ann");
+        EXPECT_EQ(d.model()->ticked, QSet<qint32>{d.model()->rows().key(1)});
+        EXPECT_EQ(d.model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        d.reject();
+    }
+    {
+        frmFamGlobalTranDelete d;
+        openedWith(d);
+        ASSERT_LT(d.model()->rowCount(), kPostings);
+        child<QPushButton>(d, "cmdSelectAll_0")->click();
+        EXPECT_EQ(d.model()->rowCount(), kPostings);
+        EXPECT_EQ(d.model()->ticked.size(), kPostings);
+        d.reject();
+    }
+}
+
 QStringList g_testerMessages;
 void collectTesterMessages(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
