@@ -1,86 +1,257 @@
-// Opening the checkbook register of an account with 50,000 rows: the
-// register's own read of the rows and the texts of its last screen (30 rows,
-// categories included), beside raw SQLite reading the same rows in the same
-// order, and the payees, notes and first splits of the last screen. Prints the ratio of the medians of
-// five runs (goal 1.5) and the register's last screen time (goal: under 100 ms). Run by hand:
+// The checkbook register and the grids that share their columns by need,
+// on a club of 20,000 accounts with two checkbook accounts of 10,000 and
+// 50,000 rows:
+//  - the register window opened as the Checkbook command opens it (a
+//    maximized child of the main window), timed until its first screen is
+//    on show (first_paint.h), at 10,000 and 50,000 rows, and the time until
+//    every row is read (no goal);
+//  - Speed Add listing the 20,000 accounts and Global Delete listing the
+//    20,000 postings of one day, each opened until its first screen is on
+//    show;
+//  each held to the first-screen goal of 100 ms (medians of five runs);
+//  - the register's model alone reading the 50,000 rows and the texts of
+//    its last screen (30 rows, categories included) beside raw SQLite
+//    reading the same rows in the same order and the payees, notes and
+//    first splits of the last screen (goal 1.5).
+// The windows are drawn offscreen, and on the display server too when
+// DISPLAY is set (runOffscreenAndOnDisplay). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
+//   xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_checkbook
 #include "bench_support.h"
+#include "first_paint.h"
+#include "main_window_shown.h"
+#include "real_club.h"
+
 #include "checkbook/balances.h"
 #include "checkbook/register_model.h"
+#include "checkbook/ui/register_window.h"
+#include "core/connections.h"
+#include "core/lookups.h"
+#include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
-#include "schema/new_database.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/banded_style.h"
+#include "schema/system_db.h"
 #include "shell/code_lists.h"
+#include "transactions/speed_add.h"
+#include "transactions/ui/global_delete_dialog.h"
+#include "transactions/ui/speed_add_dialog.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 using namespace zt;
 
 namespace {
 
-constexpr int Rows = 50000;
-constexpr int Screen = 30;
-std::unique_ptr<db::Database> g_club;
-QTemporaryDir *g_work = nullptr;
-qint32 g_acct = 0;
+constexpr int kModelRows = 50000;
+constexpr int kScreen = 30;
+constexpr int kListed = 20000; // accounts of Speed Add, postings of Global Delete
+constexpr double kFirstScreenGoalMs = 100.0;
+const QDate PostingDay(2025, 7, 15); // after the club's last posting: Global Delete's default day
 
-void makeClub()
+QTemporaryDir *g_work = nullptr;
+std::map<int, qint32> g_registers; // rows -> checkbook account
+frmMDI *g_main = nullptr;
+std::map<int, std::vector<double>> g_allReadMs; // rows -> opening until every row is read
+
+// A checkbook account of `rows` rows (one in five a deposit, payees of 400
+// names, one split each), with its running balances.
+qint32 addRegister(db::Database &club, int rows, const QString &name)
 {
-    g_work = new QTemporaryDir;
-    std::unique_ptr<db::Database> club;
-    if (!CreateNewDataDatabase(g_work->filePath(QStringLiteral("Big.zdb")), club))
-        std::abort();
-    g_club = std::move(club);
-    db::Transaction tx(*g_club);
-    g_club->execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Operating', 'B')"));
-    g_acct = qint32(g_club->lastInsertRowId());
-    db::Statement row(*g_club,
+    db::Transaction tx(club);
+    club.execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES (?, 'B')"), {name});
+    const qint32 acct = qint32(club.lastInsertRowId());
+    db::Statement row(club,
                       QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
                                      "debit_amount, credit_amount, check_stat, check_note) "
                                      "VALUES (?,?,?,?,?,?,' ','')"));
-    db::Statement split(*g_club,
+    db::Statement split(club,
                         QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
                                        "sub_ptr, split_amount) VALUES (?,?,1,?,0,?)"));
     const QDate start(2000, 1, 1);
-    for (int i = 0; i < Rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const bool deposit = i % 5 == 0;
         const Money amount = Money::fromCents(1000 + (i * 37) % 90000);
-        row.bindAll({g_acct, start.addDays(i / 8), deposit ? 0 : 1000 + i, QStringLiteral("Payee %1").arg(i % 400),
+        row.bindAll({acct, start.addDays(i / 8), deposit ? 0 : 1000 + i, QStringLiteral("Payee %1").arg(i % 400),
                      deposit ? QVariant() : QVariant::fromValue(amount),
                      deposit ? QVariant::fromValue(amount) : QVariant()});
         row.execute();
-        split.bindAll({g_acct, g_club->lastInsertRowId(), 1 + i % 15, QVariant::fromValue(amount)});
+        split.bindAll({acct, club.lastInsertRowId(), 1 + i % 15, QVariant::fromValue(amount)});
         split.execute();
     }
     tx.commit();
-    checkbook::gUpdateChkRegBalances(*g_club, g_acct, 0);
-    LoadCodeLists(*g_club);
+    checkbook::gUpdateChkRegBalances(club, acct, 0);
+    return acct;
 }
+
+// The club: 20,000 accounts, all active, an entry fee posted to each on PostingDay
+// (Global Delete's list), and the two checkbook accounts; opened as the
+// program's club with the workstation settings beside it.
+void makeClub()
+{
+    const QString path = g_work->filePath(QStringLiteral("Big.zdb"));
+    bench::RealClubSize size;
+    size.accounts = kListed;
+    size.athletes = kListed;
+    size.postings = kListed;
+    std::printf("writing a club of %d accounts to %s ...\n", size.accounts, qPrintable(path));
+    bench::makeRealClub(path, size);
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+    gDataDB->setPageCache(db::ClubPageCacheKiB); // as the program's club connection
+    gSysDB = std::make_unique<db::Database>(db::Database::create(g_work->filePath(QStringLiteral("ZentallySys.db"))));
+    if (!CreateSysLocalOptionsTable(*gSysDB))
+        throw std::runtime_error("no workstation settings table");
+    LoadCodeLists(*gDataDB);
+    gUserRow = 0;
+    // Every account active, so that Speed Add's first list holds them all.
+    gDataDB->execute(QStringLiteral("UPDATE Family SET is_inactive = 0"));
+    gDataDB->execute(
+        QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + (family_no % 97) * 100 WHERE family_no <> 0"));
+    const int posted = PostSpeedAdd(*gDataDB, SpeedAddFilter{StatusFilter::Both, {}}, 0,
+                                    {GetInvoiceAbbr(2), PostingDay, QStringLiteral("Meet fee"), false});
+    std::printf("%d entry fees posted on %s\n", posted, qPrintable(PostingDay.toString(Qt::ISODate)));
+    for (const int rows : {10000, kModelRows})
+        g_registers[rows] = addRegister(*gDataDB, rows, QStringLiteral("Operating %1").arg(rows));
+    LoadCodeLists(*gDataDB);
+}
+
+// Runs the events until `done` holds; false after 10 s without.
+template <class Done> bool processEventsUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Times `open` (which gives the window and its grid, or no window) until
+// the grid's first screen is on show; the window is then closed by
+// `close`, untimed. `rows` is the count the grid must show.
+template <class Open, class Close> void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close)
+{
+    for (auto _ : state) {
+        bool paused = false;
+        bench::FirstScreenWatch watch([&] {
+            state.PauseTiming();
+            paused = true;
+        });
+        const auto [window, grid] = open();
+        if (!window || !grid) {
+            if (!paused)
+                state.PauseTiming();
+            state.SkipWithError("the window did not open");
+            state.ResumeTiming();
+            break;
+        }
+        watch.watch(grid);
+        const bool painted = watch.wait(10000);
+        if (!paused)
+            state.PauseTiming();
+        const int shown = grid->model()->rowCount();
+        close(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!painted || shown < rows) {
+            state.SkipWithError("the list was not shown whole");
+        }
+    }
+}
+
+void BM_RegisterWindow(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const qint32 acct = g_registers.at(rows);
+    QElapsedTimer opened;
+    timeFirstScreen(
+        state, rows,
+        [&]() -> std::pair<QWidget *, QTableView *> {
+            opened.start();
+            frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
+            return {reg, reg ? &reg->grid() : nullptr};
+        },
+        [&](QWidget *window) {
+            auto *reg = static_cast<frmChkRegister *>(window);
+            if (processEventsUntil([reg] { return !reg->model().restPending(); }))
+                g_allReadMs[rows].push_back(double(opened.nsecsElapsed()) / 1e6);
+            reg->close();
+        });
+}
+BENCHMARK(BM_RegisterWindow)->Arg(10000)->Arg(kModelRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SpeedAddWindow(benchmark::State &state)
+{
+    timeFirstScreen(
+        state, kListed,
+        []() -> std::pair<QWidget *, QTableView *> {
+            auto *dialog = new frmFamSpeedAdd(g_main);
+            if (!dialog->load()) {
+                delete dialog;
+                return {nullptr, nullptr};
+            }
+            dialog->show();
+            return {dialog, dialog->findChild<QTableView *>(QStringLiteral("TDBGridFamily"))};
+        },
+        [](QWidget *window) { delete window; });
+}
+BENCHMARK(BM_SpeedAddWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GlobalDeleteWindow(benchmark::State &state)
+{
+    timeFirstScreen(
+        state, kListed,
+        []() -> std::pair<QWidget *, QTableView *> {
+            auto *dialog = new frmFamGlobalTranDelete(g_main);
+            if (!dialog->load()) {
+                delete dialog;
+                return {nullptr, nullptr};
+            }
+            dialog->show();
+            return {dialog, dialog->findChild<QTableView *>(QStringLiteral("TDBGridTran"))};
+        },
+        [](QWidget *window) { delete window; });
+}
+BENCHMARK(BM_GlobalDeleteWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RegisterLastScreen(benchmark::State &state)
 {
-    checkbook::RegisterModel model(*g_club);
+    checkbook::RegisterModel model(*gDataDB);
+    const qint32 acct = g_registers.at(kModelRows);
     for (auto _ : state) {
-        model.reload(g_acct);
+        model.reload(acct);
         QString all;
-        for (int r = model.rowCount() - Screen; r < model.rowCount(); ++r)
+        for (int r = model.rowCount() - kScreen; r < model.rowCount(); ++r)
             for (int c = 0; c < checkbook::RegisterModel::ColumnCount; ++c)
                 all += model.cellText(r, c);
         benchmark::DoNotOptimize(all);
     }
 }
-BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterLastScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RawLastScreen(benchmark::State &state)
 {
-    sqlite3 *h = g_club->handle();
+    sqlite3 *h = gDataDB->handle();
+    const qint32 acct = g_registers.at(kModelRows);
     sqlite3_stmt *rows = nullptr;
     sqlite3_stmt *first = nullptr;
     sqlite3_stmt *texts = nullptr;
@@ -96,8 +267,8 @@ void BM_RawLastScreen(benchmark::State &state)
                        -1, &first, nullptr);
     for (auto _ : state) {
         std::vector<std::pair<qint64, std::string>> all;
-        all.reserve(Rows);
-        sqlite3_bind_int(rows, 1, g_acct);
+        all.reserve(kModelRows);
+        sqlite3_bind_int(rows, 1, acct);
         while (sqlite3_step(rows) == SQLITE_ROW) {
             std::string text;
             for (int c = 1; c < 7; ++c)
@@ -107,8 +278,8 @@ void BM_RawLastScreen(benchmark::State &state)
         }
         sqlite3_reset(rows);
         qint64 cats = 0;
-        for (std::size_t r = all.size() - Screen; r < all.size(); ++r) {
-            sqlite3_bind_int(first, 1, g_acct);
+        for (std::size_t r = all.size() - kScreen; r < all.size(); ++r) {
+            sqlite3_bind_int(first, 1, acct);
             sqlite3_bind_int64(first, 2, all[r].first);
             if (sqlite3_step(first) == SQLITE_ROW)
                 cats += sqlite3_column_int64(first, 0);
@@ -125,23 +296,61 @@ void BM_RawLastScreen(benchmark::State &state)
     sqlite3_finalize(first);
     sqlite3_finalize(texts);
 }
-BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double medianOf(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    makeClub();
-    zt::bench::initialize(argc, argv);
+    if (const int status = bench::runOffscreenAndOnDisplay(argv); status >= 0)
+        return status;
+    QApplication app(argc, argv);
+    bench::initialize(argc, argv);
+    // Windows paint as the program paints them.
+    ui::UseProgramStyle();
+    // A message box would be a failure of the run, never a wait for a click.
+    ui::ScriptedPrompter prompts;
+    ui::setPrompter(&prompts);
+    QTemporaryDir work;
+    g_work = &work;
+    qputenv("ZENTALLY_HOME", work.path().toLocal8Bit());
+    try {
+        makeClub();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_checkbook: %s\n", e.what());
+        return 1;
+    }
+    // The windows open while the program's main window is up, as they do in the program.
+    const std::unique_ptr<frmMDI> mainWindow = bench::showMainWindow();
+    if (!mainWindow)
+        return 1;
+    g_main = mainWindow.get();
     bench::RatioReporter reporter;
-    zt::bench::runRounds(reporter);
-    const bench::Timing ours = reporter.median("BM_RegisterLastScreen");
-    std::printf(
-        "\nregister last screen of %d rows (medians of %d runs; the screen itself: goal under 100 ms, %.1f ms):\n",
-        Rows, bench::kRuns, ours.wallMs);
-    bench::printRatio("register last screen", ours, reporter.median("BM_RawLastScreen"), bench::kGoal);
-    g_club.reset();
-    delete g_work;
+    bench::runRounds(reporter);
+    std::printf("\nfirst screens (medians of %d runs):\n", bench::kRuns);
+    for (const int rows : {10000, kModelRows}) {
+        const std::string name = "BM_RegisterWindow/" + std::to_string(rows);
+        const std::string what = "register window, " + std::to_string(rows) + " rows";
+        bench::printGoal(what.c_str(), reporter.median(name), kFirstScreenGoalMs);
+        if (reporter.has(name))
+            std::printf("%-44s every row read after %.2f ms (no goal)\n", what.c_str(), medianOf(g_allReadMs[rows]));
+    }
+    bench::printGoal("Speed Add window, 20000 accounts", reporter.median("BM_SpeedAddWindow"), kFirstScreenGoalMs);
+    bench::printGoal("Global Delete window, 20000 postings", reporter.median("BM_GlobalDeleteWindow"),
+                     kFirstScreenGoalMs);
+    bench::printRatio("register model, last screen of 50000 rows", reporter.median("BM_RegisterLastScreen"),
+                      reporter.median("BM_RawLastScreen"), bench::kGoal);
+    if (!prompts.failures().isEmpty())
+        std::fprintf(stderr, "bench_checkbook: %s\n", qPrintable(prompts.failures().join(QStringLiteral("; "))));
+    g_main = nullptr;
+    benchmark::Shutdown();
     return 0;
 }

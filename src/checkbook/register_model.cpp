@@ -25,14 +25,58 @@ RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTab
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
     });
+    m_restRetry = new QTimer(this);
+    m_restRetry->setSingleShot(true);
+    m_restRetry->setInterval(1000);
+    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
 }
 
-void RegisterModel::reload(qint32 acctNo)
+namespace {
+
+// The fields of a register row, for SELECT ... ORDER BY.
+const char *const kRowQuery = "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
+                              "credit_amount, check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY ";
+
+RegisterRow rowOf(const db::Statement &st)
 {
-    // Everything is read first; the model changes only once all of it is in.
+    RegisterRow r;
+    r.key = qint32(st.int64(0));
+    r.date = st.storedDate(1).date;
+    r.number = qint32(st.int64(2));
+    r.status = st.text(3);
+    r.debitNull = st.isNull(4);
+    r.debit = st.money(4);
+    r.creditNull = st.isNull(5);
+    r.credit = st.money(5);
+    r.balanceNull = st.isNull(6);
+    r.balance = st.money(6);
+    return r;
+}
+
+bool sameRow(const RegisterRow &a, const RegisterRow &b)
+{
+    return a.key == b.key && a.date == b.date && a.number == b.number && a.status == b.status
+        && a.debitNull == b.debitNull && a.debit == b.debit && a.creditNull == b.creditNull && a.credit == b.credit
+        && a.balanceNull == b.balanceNull && a.balance == b.balance;
+}
+
+} // namespace
+
+std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo) const
+{
     std::vector<RegisterRow> rows;
     rows.reserve(std::size_t(std::max<qint64>(
         0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
+    db::Statement st(m_club, QLatin1String(kRowQuery) + QLatin1String(RegisterOrder));
+    st.bind(1, acctNo);
+    while (st.next())
+        rows.push_back(rowOf(st));
+    return rows;
+}
+
+void RegisterModel::reload(qint32 acctNo, int firstRows)
+{
+    // Everything is read first; the model changes only once all of it is in.
     QString name = QStringLiteral(" ");
     QString type = QStringLiteral(" ");
     {
@@ -44,29 +88,33 @@ void RegisterModel::reload(qint32 acctNo)
             acct.reset();
         }
     }
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
-                                    "credit_amount, check_balance FROM ChkTrans "
-                                    "WHERE acct_no = ? ORDER BY ")
-                         + QLatin1String(RegisterOrder));
-    st.bind(1, acctNo);
-    while (st.next()) {
-        RegisterRow r;
-        r.key = qint32(st.int64(0));
-        r.date = st.storedDate(1).date;
-        r.number = qint32(st.int64(2));
-        r.status = st.text(3);
-        r.debitNull = st.isNull(4);
-        r.debit = st.money(4);
-        r.creditNull = st.isNull(5);
-        r.credit = st.money(5);
-        r.balanceNull = st.isNull(6);
-        r.balance = st.money(6);
-        rows.push_back(std::move(r));
+    std::vector<RegisterRow> rows;
+    std::size_t firstRead = 0;
+    const qint64 count = firstRows > 0
+        ? m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong()
+        : 0;
+    if (count > firstRows && firstRows > 0) {
+        // The last rows, read backwards from the end of the register's order
+        // (the same order reversed, nulls and ties included); a row added
+        // since the count shows up in readRest()'s check.
+        rows.resize(std::size_t(count));
+        db::Statement st(m_club,
+                         QLatin1String(kRowQuery)
+                             + QString::fromLatin1(RegisterOrder).replace(QLatin1String(", "), QLatin1String(" DESC, "))
+                             + QStringLiteral(" DESC LIMIT ?"));
+        st.bind(1, acctNo).bind(2, firstRows);
+        firstRead = rows.size();
+        while (firstRead > 0 && st.next())
+            rows[--firstRead] = rowOf(st);
+        st.reset();
+    } else {
+        rows = readRows(acctNo);
     }
+    m_restRetry->stop();
     beginResetModel();
     m_acctNo = acctNo;
     m_rows = std::move(rows);
+    m_firstRead = int(firstRead);
     m_name = name;
     m_type = type;
     m_categories.clear();
@@ -75,8 +123,75 @@ void RegisterModel::reload(qint32 acctNo)
     endResetModel();
 }
 
+void RegisterModel::readRest()
+{
+    if (m_firstRead == 0)
+        return;
+    std::vector<RegisterRow> all = readRows(m_acctNo);
+    m_restRetry->stop();
+    bool same = all.size() == m_rows.size();
+    for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
+        same = sameRow(all[i], m_rows[i]);
+    if (!same) {
+        // The account changed between the two reads: the rows read now
+        // stand for all of it.
+        beginResetModel();
+        m_rows = std::move(all);
+        m_firstRead = 0;
+        m_categories.clear();
+        m_texts.clear();
+        endResetModel();
+        emit restRead(true);
+        return;
+    }
+    const int last = m_firstRead - 1;
+    std::move(all.begin(), all.begin() + m_firstRead, m_rows.begin());
+    m_firstRead = 0;
+    emit dataChanged(index(0, 0), index(last, ColumnCount - 1));
+    emit restRead(false);
+}
+
+void RegisterModel::readRestSoon()
+{
+    if (m_firstRead == 0)
+        return;
+    try {
+        db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
+        readRest();
+    } catch (const db::DbError &) {
+        m_restRetry->start();
+    }
+}
+
+void RegisterModel::settle() const
+{
+    if (m_firstRead == 0)
+        return;
+    try {
+        const_cast<RegisterModel *>(this)->readRest();
+    } catch (const db::DbError &) {
+        // Left unread; asked again by the next caller or the retry.
+        m_restRetry->start();
+    }
+}
+
+const RegisterRow &RegisterModel::row(int r) const
+{
+    if (r < m_firstRead)
+        settle();
+    return m_rows[std::size_t(r)];
+}
+
 int RegisterModel::rowOfKey(qint32 key) const
 {
+    // The rows read first (the register's end) are looked at before any
+    // other is read.
+    for (std::size_t i = m_rows.size(); i-- > std::size_t(m_firstRead);)
+        if (m_rows[i].key == key)
+            return int(i);
+    if (m_firstRead == 0)
+        return -1;
+    settle();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].key == key)
             return int(i);
@@ -92,6 +207,8 @@ void RegisterModel::lookupMissed() const
 
 std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
 {
+    if (!drawing && r < m_firstRead)
+        settle();
     const qint32 key = m_rows[std::size_t(r)].key;
     auto found = m_texts.find(key);
     if (found != m_texts.end())
@@ -158,6 +275,8 @@ QString RegisterModel::category(qint32 key, bool drawing) const
 
 QString RegisterModel::cellText(int r, int column) const
 {
+    if (r < m_firstRead)
+        settle();
     return cellText(r, column, false);
 }
 
@@ -199,6 +318,8 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
         return {};
     const int c = index.column();
     const RegisterRow &row = m_rows[std::size_t(index.row())];
+    if (index.row() < m_firstRead && role != Qt::TextAlignmentRole)
+        return {}; // not read yet: blank until readRest()
     switch (role) {
     case Qt::DisplayRole: return cellText(index.row(), c, true);
     case Qt::TextAlignmentRole:

@@ -8,6 +8,14 @@
 // keeps out draws its cell blank at once and is tried again a moment later,
 // without a box, so the cell fills in once the other workstation is done.
 // The register's reads that ask are reload()'s.
+//
+// A register of many rows can be read last screen first (reload with
+// `firstRows`): the rows at its end at once, the others by readRest(), which
+// the window calls once that screen is drawn. Until then the rows before
+// are blank on screen, and whatever asks for them by row() or rowOfKey()
+// has them all read first. A rest that no longer matches the rows read
+// first (another workstation changed the account in between) replaces all
+// of them.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -52,14 +60,29 @@ public:
     explicit RegisterModel(db::Database &club, QObject *parent = nullptr);
 
     // Reads the account's rows again. Throws DbError, keeping the rows it
-    // had: the model changes only once the whole read has succeeded.
-    void reload(qint32 acctNo);
+    // had: the model changes only once the whole read has succeeded. With
+    // `firstRows`, only the last that many rows are read now (with the
+    // count of all), the others by readRest().
+    void reload(qint32 acctNo, int firstRows = 0);
+    // Whether rows before the last ones are still to be read.
+    bool restPending() const { return m_firstRead > 0; }
+    // The first row read (0 once all are): the rows from it on are read.
+    int firstReadRow() const { return m_firstRead; }
+    // Reads the rows not read yet; nothing when all are. Throws DbError,
+    // keeping the rows as they were. Emits restRead().
+    void readRest();
+    // As readRest(), for a window that is drawing: a read that another
+    // workstation's lock keeps out waits for nothing and is tried again a
+    // moment later, without a box.
+    void readRestSoon();
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
     bool isBank() const { return m_type == QLatin1String("B"); }
 
-    const RegisterRow &row(int r) const { return m_rows[std::size_t(r)]; }
+    // Row r, the rows not read yet read first (see readRest; a read that
+    // fails leaves such a row empty).
+    const RegisterRow &row(int r) const;
     // The row of a key, -1 when the register does not hold it.
     int rowOfKey(qint32 key) const;
     // The texts the register shows (see data()). Throws DbError.
@@ -76,12 +99,25 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+signals:
+    // The rows before the last ones are read; with `replaced`, the rows
+    // read first no longer matched and the whole register was read anew
+    // (the current row is lost: stand on the row of the key wanted).
+    void restRead(bool replaced);
+
 private:
+    // Reads every row of the account in the register's order.
+    std::vector<RegisterRow> readRows(qint32 acctNo) const;
+    // readRest() for a const caller that needs every row; a failure is left
+    // for the next asking.
+    void settle() const;
     db::Database &m_club;
     qint32 m_acctNo = 0;
     QString m_name = QStringLiteral(" ");
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
+    int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
+    QTimer *m_restRetry = nullptr;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
     // With `drawing`, a lookup does not wait for another connection's lock;

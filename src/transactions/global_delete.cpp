@@ -93,7 +93,8 @@ TranDeleteRow TranDeleteList::at(qsizetype i) const
     return row;
 }
 
-TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
+TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
+                                        int limit)
 {
     QVariantList params;
     const QString where = filterWhere(filter, params);
@@ -102,7 +103,8 @@ TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFi
                                    "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
                                    "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
                                    "INNER JOIN Family f ON t.family_no = f.family_no")
-                        + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr"));
+                        + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr")
+                        + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
     q.bindAll(params);
     TranDeleteList rows;
     while (q.next()) {

@@ -111,8 +111,10 @@ private:
 QDate DefaultDeleteDate(db::Database &dataDb);
 
 // The transactions the filter passes whose account exists, in the sort
-// order. A To date before the From date lists nothing. Throws DbError.
-TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort);
+// order; with `limit`, only the first that many. A To date before the From
+// date lists nothing. Throws DbError.
+TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
+                                        int limit = 0);
 
 struct TranDeleteOutcome
 {

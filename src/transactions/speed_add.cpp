@@ -52,14 +52,16 @@ QString accountWhere(const SpeedAddFilter &filter, QVariantList &params, const Q
 }
 
 // The account rows the WHERE clause `where` selects, in list order, without
-// their athletes.
-QList<SpeedAddAccount> readAccounts(db::Database &dataDb, const QString &where, const QVariantList &params, int userRow)
+// their athletes; with `limit`, the first that many.
+QList<SpeedAddAccount> readAccounts(db::Database &dataDb, const QString &where, const QVariantList &params, int userRow,
+                                    int limit)
 {
     db::Statement q(dataDb,
                     QStringLiteral("SELECT family_no, acct_no, primary_lastname, primary_firstname1, "
                                    "primary_firstname2, primary_lastname2, is_inactive, facility_abbr, %1 "
-                                   "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no")
-                        .arg(db::quoteIdent(SpeedAddColumn(userRow)), where));
+                                   "FROM Family%2 ORDER BY primary_lastname, primary_firstname1, family_no%3")
+                        .arg(db::quoteIdent(SpeedAddColumn(userRow)), where,
+                             limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
     q.bindAll(params);
     QList<SpeedAddAccount> accounts;
     while (q.next()) {
@@ -111,23 +113,28 @@ void ClearSpeedAddAmounts(db::Database &dataDb, int userRow)
 }
 
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
-                                        const QList<qint32> &alsoListed)
+                                        const QList<qint32> &alsoListed, int limit)
 {
     QVariantList params;
     const QString where = accountWhere(filter, params, alsoListed);
-    QList<SpeedAddAccount> accounts = readAccounts(dataDb, where, params, userRow);
+    QList<SpeedAddAccount> accounts = readAccounts(dataDb, where, params, userRow, limit);
     QHash<qint32, qsizetype> rowOf;
     for (qsizetype i = 0; i < accounts.size(); ++i)
         rowOf.insert(accounts[i].familyNo, i);
 
     // The listed accounts' athletes in one pass, each account's in the order
-    // they were entered, so that drawing the grid reads nothing.
+    // they were entered, so that drawing the grid reads nothing (a part of
+    // the list: those of its accounts by key).
+    QList<qint32> keys;
+    if (limit > 0)
+        for (const SpeedAddAccount &a : accounts)
+            keys << a.familyNo;
     db::Statement athletes(dataDb,
                            QStringLiteral("SELECT family_no, first_name FROM athletezt "
-                                          "WHERE family_no IN (SELECT family_no FROM Family%1) "
-                                          "ORDER BY family_no, ath_no")
-                               .arg(where));
-    athletes.bindAll(params);
+                                          "WHERE family_no IN (%1) ORDER BY family_no, ath_no")
+                               .arg(limit > 0 ? QStringLiteral("SELECT value FROM json_each(?)")
+                                              : QStringLiteral("SELECT family_no FROM Family") + where));
+    athletes.bindAll(limit > 0 ? QVariantList{keyList(keys)} : params);
     QHash<qint32, QStringList> names;
     while (athletes.next())
         names[qint32(athletes.int64(0))] << ProperCaseName(athletes.text(1)).trimmed();
@@ -271,7 +278,7 @@ SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, 
         QVariantList keys{keyList(listedKeys)};
         QHash<qint32, SpeedAddAccount> now;
         for (const SpeedAddAccount &a : readAccounts(
-                 dataDb, QStringLiteral(" WHERE family_no IN (SELECT value FROM json_each(?))"), keys, userRow))
+                 dataDb, QStringLiteral(" WHERE family_no IN (SELECT value FROM json_each(?))"), keys, userRow, 0))
             now.insert(a.familyNo, a);
         for (const SpeedAddAccount &a : *listed) {
             if (posted.contains(a.familyNo))

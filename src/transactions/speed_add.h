@@ -57,9 +57,10 @@ struct SpeedAddAccount
 
 // The accounts the filter passes, and those of `alsoListed` whatever the
 // filter, by last name and first first name (letter case ignored), with the
-// user's amounts and their athletes' names. Throws DbError.
+// user's amounts and their athletes' names; with `limit`, only the first
+// that many of them. Throws DbError.
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
-                                        const QList<qint32> &alsoListed = {});
+                                        const QList<qint32> &alsoListed = {}, int limit = 0);
 
 // The "First Name" text of an account row: its couple of first names as the
 // browser joins them.

@@ -2,6 +2,7 @@
 #include "core/code_list_state.h"
 #include "core/date_text.h"
 #include "core/edit_conflict.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
@@ -602,6 +603,75 @@ TEST_F(Dialogs, SpeedAddAmountAfterClicksIsTheTypedAmount)
     f.reject();
 }
 
+// A list of 20,000 accounts: the opening reads the accounts of the first
+// screen (and a screenful more), the rest come in once it is drawn, after
+// the amounts typed meanwhile; a posting asked for before they came in
+// takes the whole list.
+TEST_F(Dialogs, SpeedAddOfManyAccountsReadsItsFirstScreenFirst)
+{
+    constexpr int kAccounts = 20000;
+    {
+        db::Transaction write(*club);
+        // At the club's one facility, which the window has chosen when it opens.
+        const QVariant facility = gPoolArray.size() == 2 ? QVariant(gPoolArray[0].pool_abbr) : QVariant();
+        db::Statement account(*club,
+                              "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                              "is_inactive, facility_abbr) VALUES (?, ?, 'Ann', 0, ?)");
+        for (int i = 1; i <= kAccounts; ++i) {
+            account.bindAll({i, QStringLiteral("Acct%1").arg(i, 5, 10, QLatin1Char('0')), facility});
+            account.execute();
+        }
+        addAthlete(qint32(club->lastInsertRowId()), "Zoe");
+        write.commit();
+    }
+    const auto openedWith = [&](frmFamSpeedAdd &f) {
+        int rowsRead = 0;
+        sqlite3_trace_v2(
+            club->handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void *count, void *, void *) {
+                ++*static_cast<int *>(count);
+                return 0;
+            },
+            &rowsRead);
+        const bool loaded = f.load();
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(loaded);
+        return rowsRead;
+    };
+    const auto lastName = [](frmFamSpeedAdd &f, int row) { return f.model()->index(row, 3).data().toString(); };
+
+    {
+        frmFamSpeedAdd f;
+        EXPECT_LT(openedWith(f), 1000) << "rows read before the first screen";
+        ASSERT_GT(f.model()->rowCount(), 30);
+        EXPECT_TRUE(f.enterAmount(0, "12.50"));
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.model()->rowCount() == kAccounts; }, 5000));
+        EXPECT_EQ(lastName(f, 0), "Acct00001");
+        EXPECT_EQ(f.model()->index(0, 2).data().toString(), "12.50");
+        EXPECT_EQ(lastName(f, kAccounts - 1), "Acct20000");
+        EXPECT_EQ(f.model()->index(kAccounts - 1, 7).data().toString(), "Zoe");
+        f.reject();
+    }
+    {
+        frmFamSpeedAdd f;
+        openedWith(f);
+        ASSERT_LT(f.model()->rowCount(), kAccounts);
+        const int last = f.model()->rowCount() - 1;
+        EXPECT_TRUE(f.enterAmount(last, "20"));
+        child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
+        prompts.press(ui::Button::Yes).press(ui::Button::Ok);
+        EXPECT_TRUE(f.StartBilling());
+        EXPECT_EQ(f.model()->rowCount(), kAccounts);
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "1");
+        EXPECT_EQ(cell("SELECT f.primary_lastname FROM \"Transaction\" t JOIN Family f ON f.family_no = "
+                       "t.family_no"),
+                  QStringLiteral("Acct%1").arg(last + 1, 5, 10, QLatin1Char('0')));
+        f.reject();
+    }
+}
+
 // Opened on a screen, the window is about as tall as the screen and its
 // account list has room for many rows and every column.
 TEST_F(Dialogs, SpeedAddListTakesTheRoomOfTheScreen)
@@ -715,6 +785,71 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
     EXPECT_EQ(cell("SELECT curbal_1 FROM Family WHERE family_no = ?", {a}), "500000");
     EXPECT_EQ(d.model()->rowCount(), 1);
     EXPECT_TRUE(d.model()->ticked.isEmpty());
+}
+
+// 20,000 postings of one day: the opening reads the rows of the first
+// screen (and a screenful more), the rest come in once it is drawn with the
+// ticks made meanwhile kept; Select All asked for before they came in ticks
+// every posting of the day.
+TEST_F(Dialogs, GlobalDeleteOfManyPostingsReadsItsFirstScreenFirst)
+{
+    constexpr int kPostings = 20000;
+    const QDate day(2024, 3, 1);
+    {
+        db::Transaction write(*club);
+        db::Statement account(*club,
+                              "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1) "
+                              "VALUES (?, ?, 'Ann')");
+        db::Statement posting(*club,
+                              "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
+                              "debit_amount, credit_amount, trans_description, entered_date) "
+                              "VALUES (?, 'D', ?, ?, 0, 'Fee', ?)");
+        for (int i = 1; i <= kPostings; ++i) {
+            account.bindAll({i, QStringLiteral("Acct%1").arg(i, 5, 10, QLatin1Char('0'))});
+            account.execute();
+            posting.bindAll({club->lastInsertRowId(), day, QVariant::fromValue(M("10")), day});
+            posting.execute();
+        }
+        write.commit();
+    }
+    const auto openedWith = [&](frmFamGlobalTranDelete &d) {
+        int rowsRead = 0;
+        sqlite3_trace_v2(
+            club->handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void *count, void *, void *) {
+                ++*static_cast<int *>(count);
+                return 0;
+            },
+            &rowsRead);
+        const bool loaded = d.load();
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(loaded);
+        return rowsRead;
+    };
+    const auto name = [](frmFamGlobalTranDelete &d, int row) { return d.model()->index(row, 3).data().toString(); };
+    {
+        frmFamGlobalTranDelete d;
+        EXPECT_LT(openedWith(d), 1000) << "rows read before the first screen";
+        ASSERT_GT(d.model()->rowCount(), 30);
+        d.model()->toggle(1);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.model()->rowCount() == kPostings; }, 5000));
+        EXPECT_EQ(name(d, 0), "Acct00001, Ann");
+        EXPECT_EQ(name(d, kPostings - 1), "Acct20000, Ann");
+        EXPECT_EQ(d.model()->ticked, QSet<qint32>{d.model()->rows().key(1)});
+        EXPECT_EQ(d.model()->index(1, 1).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        d.reject();
+    }
+    {
+        frmFamGlobalTranDelete d;
+        openedWith(d);
+        ASSERT_LT(d.model()->rowCount(), kPostings);
+        child<QPushButton>(d, "cmdSelectAll_0")->click();
+        EXPECT_EQ(d.model()->rowCount(), kPostings);
+        EXPECT_EQ(d.model()->ticked.size(), kPostings);
+        d.reject();
+    }
 }
 
 QStringList g_testerMessages;

@@ -44,6 +44,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -165,8 +166,35 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     layout->addWidget(m_caption);
     layout->addWidget(m_grid, 1);
 
+    // A long register is read last screen first (GetTrans); the rows before
+    // it once that screen is drawn.
+    m_grid->viewport()->installEventFilter(this);
+    // Rows replaced by the rest's reading move the current row to the first
+    // (the list's own keys do): the register stands again on the row it was on.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keyBeforeReset = m_currTransPtr; });
+    connect(m_model, &checkbook::RegisterModel::restRead, this, [this](bool replaced) {
+        fitAmountColumns();
+        if (replaced) {
+            m_currTransPtr = m_keyBeforeReset;
+            standOnCurrent();
+        } else
+            currentChanged(); // a current row among those just read gets its key
+    });
+
     m_loaded = GetTrans(true);
     FocusList(*m_grid);
+}
+
+bool frmChkRegister::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_model->restPending() && !m_restAsked) {
+        m_restAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restAsked = false;
+            m_model->readRestSoon();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 frmChkRegister::~frmChkRegister()
@@ -183,7 +211,9 @@ bool frmChkRegister::GetTrans(bool newAccount)
     const auto read = guard.step([&] {
         if (newAccount)
             lastCheck = checkbook::GetLastCheckNumber(m_club, m_acctNo);
-        m_model->reload(m_acctNo); // last: it changes the rows only once all is read
+        // An account opened stands on its last row: the rows a screen can
+        // hold before it are read now, the rest once they are drawn.
+        m_model->reload(m_acctNo, newAccount ? firstRows() : 0); // last: it changes the rows only once all is read
     });
     if (read != ErrorGuard::Outcome::Done)
         return false;
@@ -199,6 +229,20 @@ bool frmChkRegister::GetTrans(bool newAccount)
     } else {
         fitAmountColumns();
     }
+    standOnCurrent();
+    return true;
+}
+
+int frmChkRegister::firstRows() const
+{
+    // Twice the rows of the tallest window the screen holds.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->geometry().height() : 768;
+    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
+}
+
+void frmChkRegister::standOnCurrent()
+{
     int at = m_model->rowOfKey(m_currTransPtr);
     if (at < 0)
         at = 0;
@@ -207,7 +251,6 @@ bool frmChkRegister::GetTrans(bool newAccount)
         m_grid->scrollTo(m_model->index(at, 0));
     }
     currentChanged();
-    return true;
 }
 
 void frmChkRegister::fitAmountColumns()
@@ -225,7 +268,8 @@ void frmChkRegister::fitAmountColumns()
         Money largest;
         bool negative = false;
     } widest[] = {{M::ColPayment, {}}, {M::ColDeposit, {}}, {M::ColBalance, {}}};
-    for (int r = 0; r < m_model->rowCount(); ++r) {
+    // Only the rows read so far; the others when they are in (restRead).
+    for (int r = m_model->firstReadRow(); r < m_model->rowCount(); ++r) {
         const checkbook::RegisterRow &row = m_model->row(r);
         const std::pair<bool, Money> shown[] = {
             {row.debitNull, row.debit}, {row.creditNull, row.credit}, {row.balanceNull, row.balance}};
@@ -281,11 +325,31 @@ void frmChkRegister::ConfigureChkGrid()
 void frmChkRegister::currentChanged()
 {
     const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid() && current.row() < m_model->firstReadRow()) {
+        // A row not read yet: its key comes with the rest of the rows
+        // (read now, never waiting for another workstation; a command
+        // reads them first, see rowsSettled).
+        m_currTransPtr = 0;
+        QTimer::singleShot(0, this, [this] { m_model->readRestSoon(); });
+        return;
+    }
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
+}
+
+bool frmChkRegister::rowsSettled(const QString &context)
+{
+    if (!m_model->restPending())
+        return true;
+    ErrorGuard guard(context);
+    if (guard.step([this] { m_model->readRest(); }) != ErrorGuard::Outcome::Done)
+        return false;
+    return true;
 }
 
 bool frmChkRegister::accountGone(bool say, const QString &context)
 {
+    if (!rowsSettled(context))
+        return true; // the rows are not known: the command does not go on
     ErrorGuard guard(context);
     const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });
     if (!exists)

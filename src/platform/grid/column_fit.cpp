@@ -4,6 +4,7 @@
 #include "platform/text/twips.h"
 
 #include <QFontMetrics>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 
@@ -56,23 +57,36 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts)
 
 namespace {
 
-constexpr int kRowsMeasured = 20000;
+// The rows `view` shows: those on screen, or, before the view is shown (its
+// viewport not laid out yet), as many from its top row as the screen could
+// hold. Never more than a screenful, however many rows the model has.
+std::pair<int, int> rowsOnScreen(const QTableView &view)
+{
+    const QAbstractItemModel *model = view.model();
+    const int count = model ? model->rowCount(view.rootIndex()) : 0;
+    if (count == 0)
+        return {0, 0};
+    const int first = std::max(0, view.rowAt(0));
+    if (view.isVisible() && view.viewport()->height() > 0) {
+        const int last = view.rowAt(view.viewport()->height() - 1);
+        return {first, last < 0 ? count : last + 1};
+    }
+    const QScreen *screen = view.screen();
+    const int screenHeight = screen ? screen->availableGeometry().height() : 1024;
+    const int rowHeight = std::max(view.verticalHeader()->defaultSectionSize(), 1);
+    return {first, std::min(count, first + screenHeight / rowHeight + 1)};
+}
 
 } // namespace
 
-QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen)
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns)
 {
     const QAbstractItemModel *model = view.model();
     const QFontMetrics heading(view.horizontalHeader()->font());
     const QFontMetrics cells(view.font());
-    // A grid of a very large club is measured by its first rows only; one
-    // that reads its rows as they come on screen, by those on screen.
-    int first = 0, end = std::min(model ? model->rowCount(view.rootIndex()) : 0, kRowsMeasured);
-    if (onScreen && end > 0) {
-        first = std::max(0, view.rowAt(0));
-        const int last = view.rowAt(view.viewport()->height() - 1);
-        end = last < 0 ? std::min(model->rowCount(view.rootIndex()), first + 100) : last + 1;
-    }
+    // Only what the rows on screen show is measured: a grid of many
+    // thousand rows costs no more than one of a screenful.
+    const auto [first, end] = rowsOnScreen(view);
     QList<int> needs;
     for (int c : columns) {
         int widest = 0;
@@ -133,15 +147,23 @@ QList<int> ShareByNeed(const QList<int> &asked, const QList<int> &least, int roo
     return widths;
 }
 
-void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
+namespace {
+
+// The columns of `shared` that `view` shows.
+QList<int> shownColumns(const QTableView &view, const QList<int> &shared)
 {
-    const QAbstractItemModel *model = view.model();
-    if (!model)
-        return;
-    QList<int> columns; // those of `shared` on show
+    QList<int> columns;
     for (int c : shared)
         if (!view.isColumnHidden(c))
             columns << c;
+    return columns;
+}
+
+// Gives the shown `columns` of `view` the width the other columns leave,
+// shared by `needs` (one for each of `columns`).
+void shareRoom(QTableView &view, const QList<int> &columns, const QList<int> &needs)
+{
+    const QAbstractItemModel *model = view.model();
     const QHeaderView *header = view.horizontalHeader();
     int last = -1;
     for (int c = 0; c < model->columnCount(view.rootIndex()); ++c)
@@ -159,14 +181,27 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
     QList<int> least;
     for (int c : columns)
         least << heading.horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
-    const QList<int> widths = ShareByNeed(ColumnNeeds(view, columns), least, view.viewport()->width() - others);
+    const QList<int> widths = ShareByNeed(needs, least, view.viewport()->width() - others);
     for (qsizetype i = 0; i < columns.size(); ++i)
         view.setColumnWidth(columns[i], widths[i]);
+}
+
+} // namespace
+
+void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
+{
+    if (!view.model())
+        return;
+    const QList<int> columns = shownColumns(view, shared);
+    shareRoom(view, columns, ColumnNeeds(view, columns));
 }
 
 namespace {
 
 // Shares the columns again when the grid is resized or its rows change.
+// What the texts need is measured once when the grid is shown and once
+// after each change of its rows (the rows on screen then, see
+// ColumnNeeds); a resize shares the room again by the needs measured.
 class ColumnSharer final : public QObject
 {
 public:
@@ -186,27 +221,41 @@ public:
     {
         if (!model)
             return;
-        connect(model, &QAbstractItemModel::modelReset, this, [this] { shareSoon(); });
-        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { shareSoon(); });
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] { shareSoon(); });
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { shareSoon(); });
-        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
-            for (int c : m_columns)
-                if (c >= from.column() && c <= to.column()) {
-                    shareSoon();
-                    return;
-                }
-        });
+        const auto changed = [this] {
+            m_measured.clear();
+            m_checkAtPaint = true;
+            shareSoon();
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this, changed](const QModelIndex &from, const QModelIndex &to) {
+                    for (int c : m_columns)
+                        if (c >= from.column() && c <= to.column()) {
+                            changed();
+                            return;
+                        }
+                });
     }
 
     void share()
     {
         m_pending = false;
+        if (!m_view.model())
+            return;
         if (m_most <= 0) {
-            ShareColumnsByNeed(m_view, m_columns);
+            const QList<int> columns = shownColumns(m_view, m_columns);
+            if (columns != m_measuredColumns || m_measured.isEmpty()) {
+                m_measured = ColumnNeeds(m_view, columns);
+                m_measuredColumns = columns;
+                m_measuredRows = rowsOnScreen(m_view);
+            }
+            shareRoom(m_view, columns, m_measured);
             return;
         }
-        const QList<int> needs = ColumnNeeds(m_view, m_columns, true);
+        const QList<int> needs = ColumnNeeds(m_view, m_columns);
         for (qsizetype i = 0; i < m_columns.size(); ++i)
             m_view.setColumnWidth(m_columns[i], std::max(m_view.columnWidth(m_columns[i]), std::min(needs[i], m_most)));
     }
@@ -228,8 +277,25 @@ protected:
     {
         // The viewport as it was given: the view itself is not asked, since
         // its viewport still sends events while the view is being destroyed.
-        if (event->type() == QEvent::Resize && watched == m_viewport)
-            share();
+        if (watched == m_viewport) {
+            if (event->type() == QEvent::Show) {
+                m_measured.clear(); // the rows on screen now, not those before the grid was laid out
+                m_checkAtPaint = true;
+            }
+            if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+                share();
+            // A grid scrolled to its current row as it is laid out shows
+            // other rows when it first paints than when it was shown: they
+            // are measured before they are drawn (once; a scroll later
+            // measures nothing).
+            if (event->type() == QEvent::Paint && m_checkAtPaint && m_most <= 0) {
+                m_checkAtPaint = false;
+                if (rowsOnScreen(m_view) != m_measuredRows) {
+                    m_measured.clear();
+                    share();
+                }
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -239,6 +305,11 @@ private:
     QList<int> m_columns;
     int m_most;
     bool m_pending = false;
+    // What the shown columns' texts need, as last measured (empty: to measure).
+    QList<int> m_measured;
+    QList<int> m_measuredColumns;
+    std::pair<int, int> m_measuredRows;
+    bool m_checkAtPaint = true; // the rows painted next are to be those measured
 };
 
 const QString &sharerName()

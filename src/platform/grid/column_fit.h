@@ -28,10 +28,11 @@ void WidenColumnFor(QTableView &view, int column, const QStringList &texts);
 void SetColumnWidestTexts(QAbstractItemView &view, int column, const QStringList &texts);
 QStringList ColumnWidestTexts(const QAbstractItemView &view, int column);
 
-// The width each of `columns` of `view` needs to show its heading and every
-// one of its rows' texts whole (with `onScreen`, those of the rows on
-// screen), in the order given.
-QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool onScreen = false);
+// The width each of `columns` of `view` needs to show its heading and the
+// texts of the rows on screen whole, in the order given. Before the view
+// is shown, the rows from its top row that the screen could hold are
+// measured: never more than a screenful, however long the list.
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns);
 
 // The widths `needs` get when they share `room`: each its need when all fit,
 // the room left over shared in proportion to the needs; otherwise each need
@@ -40,12 +41,13 @@ QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns, bool o
 QList<int> ShareByNeed(const QList<int> &needs, const QList<int> &least, int room);
 
 // Gives `columns` of `view` the width the grid's other shown columns leave,
-// shared by what their texts need (above). Call again when the rows change
-// or the grid is resized.
+// shared by what their texts need (above).
 void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
 
 // Shares `columns` of `view` by need now and again whenever the grid is
-// resized or the rows of its model change (the model must be set first).
+// shown or resized or the rows of its model change (the model must be set
+// first). The needs are measured when the grid is shown and after each
+// change of the rows; a resize shares the room again by them.
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
 
 // Widens each of `columns` of `view` to what the texts of the rows on

@@ -6,6 +6,7 @@
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/list_focus.h"
 #include "platform/prompt/prompter.h"
@@ -15,11 +16,13 @@
 #include "shell/ui/form_helpers.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,20 @@ void TranDeleteModel::setRows(TranDeleteList rows)
     m_rows = std::move(rows);
     ticked.clear();
     endResetModel();
+}
+
+void TranDeleteModel::extendRows(TranDeleteList rows)
+{
+    const qsizetype shown = m_rows.size();
+    if (rows.size() <= shown) {
+        m_rows = std::move(rows);
+        return;
+    }
+    beginInsertRows({}, int(shown), int(rows.size()) - 1);
+    m_rows = std::move(rows);
+    endInsertRows();
+    if (shown > 0)
+        emit dataChanged(index(0, 0), index(int(shown) - 1, columnCount() - 1)); // as read now
 }
 
 void TranDeleteModel::toggle(int row)
@@ -200,6 +217,11 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     // The account's name, the description and the category share the room
     // the other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
+    m_grid->viewport()->installEventFilter(this);
+    m_restRetry = new QTimer(this);
+    m_restRetry->setSingleShot(true);
+    m_restRetry->setInterval(1000);
+    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.
@@ -229,7 +251,8 @@ bool frmFamGlobalTranDelete::load()
         return false;
     m_dates[0]->setDate(start);
     m_dates[1]->setDate(start);
-    const bool ok = GetTrans();
+    // The first screen's rows now, the rest once they are drawn.
+    const bool ok = readList(firstRows());
     m_loading = false;
     return ok;
 }
@@ -248,14 +271,79 @@ TranDeleteFilter frmFamGlobalTranDelete::filter() const
 
 bool frmFamGlobalTranDelete::GetTrans()
 {
+    return readList(0);
+}
+
+int frmFamGlobalTranDelete::firstRows() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->geometry().height() : 768;
+    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
+}
+
+bool frmFamGlobalTranDelete::readList(int limit)
+{
     // The list shown stays until a new one is read.
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
-    const auto read = guard.step([&] { m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort)); });
+    const auto read = guard.step([&] {
+        m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit));
+        m_restPending = limit > 0 && m_model->rowCount() >= limit;
+        m_restRetry->stop();
+    });
     if (guard.closesWindow()) {
         reject();
         return false;
     }
     return read == ErrorGuard::Outcome::Done;
+}
+
+void frmFamGlobalTranDelete::readRest()
+{
+    if (!m_restPending)
+        return;
+    TranDeleteList all = ListTransactionsToDelete(*gDataDB, filter(), m_sort);
+    m_restRetry->stop();
+    m_restPending = false;
+    const TranDeleteList &shown = m_model->rows();
+    bool same = all.size() >= shown.size();
+    for (qsizetype i = 0; same && i < shown.size(); ++i)
+        same = all.key(i) == shown.key(i);
+    if (same)
+        m_model->extendRows(std::move(all));
+    else
+        m_model->setRows(std::move(all));
+}
+
+void frmFamGlobalTranDelete::readRestSoon()
+{
+    if (!m_restPending)
+        return;
+    try {
+        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
+        readRest();
+    } catch (const DbError &) {
+        m_restRetry->start();
+    }
+}
+
+bool frmFamGlobalTranDelete::listSettled(const QString &context)
+{
+    if (!m_restPending)
+        return true;
+    ErrorGuard guard(context);
+    return guard.step([this] { readRest(); }) == ErrorGuard::Outcome::Done;
+}
+
+bool frmFamGlobalTranDelete::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_restPending && !m_restAsked) {
+        m_restAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restAsked = false;
+            readRestSoon();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmFamGlobalTranDelete::headingClicked(int column)
@@ -269,6 +357,8 @@ void frmFamGlobalTranDelete::headingClicked(int column)
 void frmFamGlobalTranDelete::cmdSelectAll_Click(int index)
 {
     if (index == 0) {
+        if (!listSettled(QStringLiteral("frmFamGlobalTranDelete.cmdSelectAll_Click")))
+            return;
         const TranDeleteList &rows = m_model->rows();
         m_model->ticked.reserve(rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i)

@@ -11,6 +11,7 @@
 
 class QRadioButton;
 class QTableView;
+class QTimer;
 
 namespace zt {
 
@@ -25,6 +26,9 @@ class TranDeleteModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(TranDeleteList rows);
+    // Takes `rows`, which begin with the rows shown (the same keys in the
+    // same order), the ticks kept: the rows after them are added.
+    void extendRows(TranDeleteList rows);
     const TranDeleteList &rows() const { return m_rows; }
     QSet<qint32> ticked;
 
@@ -56,7 +60,26 @@ public:
     TranDeleteModel *model() const { return m_model; }
     TranDeleteFilter filter() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Reads the list, with `limit` only its first that many rows (the rest
+    // by readRest); every tick is dropped.
+    bool readList(int limit);
+    // The rows read at opening: twice the rows the screen holds.
+    int firstRows() const;
+    // Reads the rows after those of the first screen and adds them (or lists
+    // all anew, the ticks dropped, when the rows read first no longer
+    // begin the list). Throws DbError.
+    void readRest();
+    // readRest() once the first screen is drawn: waiting for no other
+    // workstation, tried again a moment later when one keeps it out.
+    void readRestSoon();
+    // The whole list read, for a command that works on all of it: false
+    // when the reading failed (said in the error box under `context`).
+    bool listSettled(const QString &context);
+
     QRadioButton *m_category[6] = {};
     QRadioButton *m_kind[3] = {};
     ui::DateBox *m_dates[2] = {};
@@ -64,6 +87,9 @@ private:
     TranDeleteModel *m_model = nullptr;
     TranDeleteSort m_sort = TranDeleteSort::AcctName;
     bool m_loading = true;
+    bool m_restPending = false; // only the list's first rows are read
+    bool m_restAsked = false;
+    QTimer *m_restRetry = nullptr;
 };
 
 } // namespace zt

@@ -9,6 +9,7 @@
 #include "core/session_state.h"
 #include "platform/db/locked_error.h"
 #include "platform/db/money.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/grid/cell_editor.h"
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
@@ -99,6 +100,15 @@ void SpeedAddModel::setAccounts(QList<SpeedAddAccount> accounts)
     beginResetModel();
     m_accounts = std::move(accounts);
     endResetModel();
+}
+
+void SpeedAddModel::appendAccounts(const QList<SpeedAddAccount> &accounts)
+{
+    if (accounts.isEmpty())
+        return;
+    beginInsertRows({}, int(m_accounts.size()), int(m_accounts.size() + accounts.size()) - 1);
+    m_accounts += accounts;
+    endInsertRows();
 }
 
 int SpeedAddModel::rowCount(const QModelIndex &parent) const
@@ -274,6 +284,13 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     // other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 4, 7});
     layout->addWidget(m_grid, 1);
+    // A long list is read first screen first (load); the rest once that
+    // screen is drawn.
+    m_grid->viewport()->installEventFilter(this);
+    m_restRetry = new QTimer(this);
+    m_restRetry->setSingleShot(true);
+    m_restRetry->setInterval(1000);
+    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
     ui::setEnterButton(*this);
 }
 
@@ -288,13 +305,13 @@ bool frmFamSpeedAdd::load()
     });
     m_date->setDate(QDate::currentDate());
     // A window whose opening read was kept out is not shown, and asks once.
-    ok = ok && GetFamilies(true);
+    ok = ok && readList(true, firstRows());
     if (!ok)
         return false;
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
     m_desc->setEditText(QString());
     m_loading = false;
-    // The window is made wide enough for the names as the list has them.
+    // The window is made wide enough for the names of the list's first screen.
     const QList<int> named = {3, 4, 7};
     const QList<int> needs = ColumnNeeds(*m_grid, named);
     for (qsizetype i = 0; i < named.size(); ++i)
@@ -338,6 +355,18 @@ SpeedAddFilter frmFamSpeedAdd::filter() const
 
 bool frmFamSpeedAdd::GetFamilies(bool clear)
 {
+    return readList(clear, 0);
+}
+
+int frmFamSpeedAdd::firstRows() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->geometry().height() : 768;
+    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
+}
+
+bool frmFamSpeedAdd::readList(bool clear, int limit)
+{
     ErrorGuard guard(QStringLiteral("frmFamSpeedAdd.GetFamilies"));
     // The amounts left in the user's column are cleared as the list is read:
     // kept out, that is the list not read (the user only opened the window).
@@ -352,7 +381,9 @@ bool frmFamSpeedAdd::GetFamilies(bool clear)
             }
         }
         // The list shown stays until the new one is read.
-        m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept));
+        m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept, limit));
+        m_restPending = limit > 0 && m_model->rowCount() >= limit;
+        m_restRetry->stop();
     });
     if (guard.closesWindow()) {
         m_closing = true;
@@ -360,6 +391,58 @@ bool frmFamSpeedAdd::GetFamilies(bool clear)
         return false;
     }
     return read == ErrorGuard::Outcome::Done;
+}
+
+void frmFamSpeedAdd::readRest()
+{
+    if (!m_restPending)
+        return;
+    QList<SpeedAddAccount> all = SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept);
+    m_restRetry->stop();
+    m_restPending = false;
+    // The accounts read first stay as they are (with the amounts typed
+    // since, which were stored as they were typed) when the whole list
+    // still begins with them.
+    const QList<SpeedAddAccount> &shown = m_model->accounts();
+    bool same = all.size() >= shown.size();
+    for (qsizetype i = 0; same && i < shown.size(); ++i)
+        same = all[i].familyNo == shown[i].familyNo;
+    if (same)
+        m_model->appendAccounts(all.mid(shown.size()));
+    else
+        m_model->setAccounts(std::move(all));
+}
+
+void frmFamSpeedAdd::readRestSoon()
+{
+    if (!m_restPending)
+        return;
+    try {
+        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
+        readRest();
+    } catch (const DbError &) {
+        m_restRetry->start();
+    }
+}
+
+bool frmFamSpeedAdd::listSettled(const QString &context)
+{
+    if (!m_restPending)
+        return true;
+    ErrorGuard guard(context);
+    return guard.step([this] { readRest(); }) == ErrorGuard::Outcome::Done;
+}
+
+bool frmFamSpeedAdd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_restPending && !m_restAsked) {
+        m_restAsked = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restAsked = false;
+            readRestSoon();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
@@ -418,6 +501,8 @@ SpeedAddPosting frmFamSpeedAdd::posting() const
 
 void frmFamSpeedAdd::CreateReport()
 {
+    if (!listSettled(QStringLiteral("frmFamSpeedAdd.CreateReport")))
+        return;
     RunHandler(QStringLiteral("frmFamSpeedAdd.CreateReport"), [&] {
         reports::RunReport({.kind = reports::ReportKind::PlainLines,
                             .title = QStringLiteral("Speed Add Posting List - ") + m_desc->currentText().trimmed(),
@@ -429,6 +514,8 @@ void frmFamSpeedAdd::CreateReport()
 bool frmFamSpeedAdd::StartBilling()
 {
     endEdit();
+    if (!listSettled(QStringLiteral("frmFamSpeedAdd.StartBilling")))
+        return false;
     const SpeedAddPosting p = posting();
     const PostingCheck check = CheckSpeedAddPosting(m_model->accounts(), p);
     if (check != PostingCheck::Ready) {

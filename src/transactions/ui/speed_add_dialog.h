@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QRadioButton;
 class QTableView;
+class QTimer;
 
 namespace zt {
 namespace ui {
@@ -30,6 +31,8 @@ class SpeedAddModel : public QAbstractTableModel
 public:
     SpeedAddModel(frmFamSpeedAdd *form, QObject *parent);
     void setAccounts(QList<SpeedAddAccount> accounts);
+    // Adds `accounts` at the end of the list.
+    void appendAccounts(const QList<SpeedAddAccount> &accounts);
     const QList<SpeedAddAccount> &accounts() const { return m_accounts; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -85,6 +88,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Esc leaves as the Exit button does: asked first while amounts were entered.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -93,6 +97,21 @@ private:
     SpeedAddPosting posting() const;
     void endEdit();
     void fitToScreen();
+    // Reads the list, with `limit` only its first that many accounts (the
+    // rest by readRest).
+    bool readList(bool clear, int limit);
+    // The accounts read at opening: twice the rows the screen holds.
+    int firstRows() const;
+    // Reads the accounts after those of the first screen and adds them to
+    // the list (or lists them all anew when the list read first no longer
+    // matches). Throws DbError.
+    void readRest();
+    // readRest() once the first screen is drawn: waiting for no other
+    // workstation, tried again a moment later when one keeps it out.
+    void readRestSoon();
+    // The whole list read, for a command that works on all of it: false
+    // when the reading failed (said in the error box under `context`).
+    bool listSettled(const QString &context);
 
     QRadioButton *m_status[3] = {};
     ui::MultiColumnCombo *m_facility = nullptr;
@@ -112,6 +131,9 @@ private:
     // workstation changed them so that the filter no longer takes them in:
     // listed whatever the filter.
     QList<qint32> m_kept;
+    bool m_restPending = false; // only the list's first accounts are read
+    bool m_restAsked = false;
+    QTimer *m_restRetry = nullptr;
     std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 

@@ -5,8 +5,10 @@
 #include "platform/grid/grid_array_model.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 namespace zt {
 
@@ -71,6 +73,75 @@ TEST(ShareColumnsByNeed, AnEmptyColumnGivesItsRoomToTheLongTexts)
     EXPECT_LT(view.columnWidth(1), needs[0]);
     EXPECT_NEAR(view.columnWidth(1), view.columnWidth(3), 1);
     EXPECT_GE(view.columnWidth(2), fm.horizontalAdvance(QStringLiteral("Category")));
+}
+
+namespace {
+
+// 20,000 rows of a date, a name, a category and a note; the row `longRow`
+// has a long name. Counts the texts asked for.
+class CountingRows : public QAbstractTableModel
+{
+public:
+    static constexpr int kRows = 20000;
+    int longRow = kRows - 1;
+    mutable int asked = 0;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : kRows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        ++asked;
+        switch (index.column()) {
+        case 0: return QStringLiteral("03-Sep-24");
+        case 1: return index.row() == longRow ? longName() : QStringLiteral("Meet fees %1").arg(index.row());
+        case 2: return QStringLiteral("Rent");
+        default: return QStringLiteral("Lane %1").arg(index.row() % 8);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QStringList{"Date", "Name", "Category", "Note"}.at(section);
+    }
+    void replaceRows()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    static QString longName() { return QStringLiteral("Northwest Regional Aquatics Center"); }
+};
+
+} // namespace
+
+// A grid of 20,000 rows asks for the texts of the rows on screen only,
+// when shown, resized and after its rows change: a small multiple of the
+// rows on screen in all, never the whole list. The long name on screen
+// after the change shows whole.
+TEST(ShareColumnsByNeed, MeasuresTheRowsOnScreenOnly)
+{
+    CountingRows rows;
+    QTableView view;
+    view.setModel(&rows);
+    view.resize(720, 300);
+    view.setColumnWidth(0, 80);
+    KeepColumnsSharedByNeed(view, {1, 2, 3});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (const QSize size : {QSize(700, 320), QSize(760, 300), QSize(720, 300)}) {
+        view.resize(size);
+        QApplication::processEvents();
+    }
+    view.scrollToBottom();
+    rows.replaceRows();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const int onScreen = view.rowAt(view.viewport()->height() - 1) - view.rowAt(0) + 1;
+    ASSERT_GT(onScreen, 3);
+    EXPECT_LE(rows.asked, 20 * onScreen * rows.columnCount()) << "rows on screen: " << onScreen;
+    EXPECT_GE(view.columnWidth(1), view.fontMetrics().horizontalAdvance(CountingRows::longName()));
 }
 
 } // namespace zt

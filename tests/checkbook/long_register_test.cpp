@@ -1,0 +1,173 @@
+// A register of 50,000 rows opened as the treasurer opens it: its first
+// screen reads and measures the rows on screen only, stands on the last
+// row with its payee whole, and the rows read after it show what the club
+// holds, even when another workstation changed the account in between.
+#include "books_fixture.h"
+#include "checkbook/ui/register_window.h"
+#include "core/money_text.h"
+#include "platform/db/transaction.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableView>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace zt::test {
+namespace {
+
+using namespace checkbook;
+
+class LongRegister : public BooksFixture
+{
+protected:
+    static constexpr int kRows = 50000;
+
+    void SetUp() override
+    {
+        BooksFixture::SetUp();
+        bank = bareAccount(7, "Operating", "B");
+        db::Transaction write(*club);
+        db::Statement row(*club,
+                          "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                          "credit_amount, check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, ' ', '')");
+        for (int i = 0; i < kRows; ++i) {
+            const bool deposit = i % 5 == 0;
+            const QVariant amount = QVariant::fromValue(Money::fromCents(1000 + (i * 37) % 90000));
+            row.bindAll({bank, QDate(2000, 1, 1).addDays(i / 8), deposit ? 0 : 1000 + i,
+                         QStringLiteral("Payee %1").arg(i % 400), deposit ? QVariant() : amount,
+                         deposit ? amount : QVariant()});
+            row.execute();
+        }
+        club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                      "split_amount, trans_fer, trans_link) SELECT acct_no, splittran_ptr, 1, 13, 0, "
+                      "COALESCE(debit_amount, credit_amount), 0, 0 FROM ChkTrans WHERE acct_no = ?",
+                      {bank});
+        write.commit();
+        gUpdateChkRegBalances(*club, bank, 0);
+        // The last row: a payee of 34 characters, far wider than the others.
+        club->execute("UPDATE ChkTrans SET check_desc = ? WHERE splittran_ptr = (SELECT MAX(splittran_ptr) FROM "
+                      "ChkTrans)",
+                      {kLongPayee});
+    }
+
+    // Counts the rows whose payee and note the club is asked for.
+    void countTextReads()
+    {
+        sqlite3_trace_v2(
+            club->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *count, void *statement, void *) {
+                const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+                if (sql && std::strstr(sql, "SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr"))
+                    ++*static_cast<int *>(count);
+                return 0;
+            },
+            &textReads);
+    }
+    void TearDown() override
+    {
+        if (club)
+            sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        BooksFixture::TearDown();
+    }
+
+    // The keys, dates and balances of the account's rows as the club holds them.
+    QStringList storedRows()
+    {
+        QStringList out;
+        db::Statement st(*club,
+                         QStringLiteral("SELECT splittran_ptr, check_date, check_balance FROM ChkTrans "
+                                        "WHERE acct_no = ? ORDER BY ")
+                             + QLatin1String(RegisterOrder));
+        st.bind(1, bank);
+        while (st.next())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(st.int64(0))
+                       .arg(QLocale().toString(st.storedDate(1).date, QStringLiteral("dd-MMM-yy")),
+                            AddThousandsCommas(FormatMoney(st.money(2))));
+        return out;
+    }
+    // The same as the register shows them.
+    static QStringList shownRows(frmChkRegister &reg)
+    {
+        QStringList out;
+        RegisterModel &model = reg.model();
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(model.row(r).key)
+                       .arg(model.index(r, RegisterModel::ColDate).data().toString(),
+                            model.index(r, RegisterModel::ColBalance).data().toString());
+        return out;
+    }
+
+    static inline const QString kLongPayee = QStringLiteral("Northwest Regional Aquatics Center");
+    qint32 bank = 0;
+    int textReads = 0;
+};
+
+TEST_F(LongRegister, OpensMeasuringTheRowsOnScreenOnlyAndReadsTheRestRight)
+{
+    countTextReads();
+    frmChkRegister reg(*club, bank);
+    ASSERT_TRUE(reg.IsLoaded());
+    reg.resize(1200, 600);
+    reg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+    QTableView &grid = reg.grid();
+    // Made larger, as a window shown maximized is, and the events of the opening run.
+    reg.resize(1280, 720);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    const int top = grid.rowAt(0);
+    const int bottom = grid.rowAt(grid.viewport()->height() - 1);
+    const int onScreen = (bottom < 0 ? reg.model().rowCount() - 1 : bottom) - top + 1;
+    ASSERT_GT(onScreen, 5);
+    EXPECT_LE(textReads, 3 * onScreen) << "rows on screen: " << onScreen;
+    // It stands on the last row, in view, whose long payee shows whole.
+    EXPECT_EQ(grid.currentIndex().row(), reg.model().rowCount() - 1);
+    EXPECT_GE(bottom < 0 ? reg.model().rowCount() - 1 : bottom, reg.model().rowCount() - 1);
+    EXPECT_GE(grid.columnWidth(RegisterModel::ColPayee), grid.fontMetrics().horizontalAdvance(kLongPayee));
+    EXPECT_EQ(reg.CurrTransPtr(), reg.model().row(reg.model().rowCount() - 1).key);
+
+    // Every row, the first ones read after the first screen among them, as stored.
+    EXPECT_EQ(shownRows(reg), storedRows());
+    EXPECT_EQ(reg.model().index(0, RegisterModel::ColPayee).data().toString(), "Payee 0");
+    EXPECT_EQ(reg.model().index(0, RegisterModel::ColCategory).data().toString(), "Rent");
+
+    // Home goes to the first row; End back to the last.
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(reg.CurrTransPtr(), reg.model().row(0).key);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.currentIndex().row(), reg.model().rowCount() - 1);
+}
+
+// A check written at another workstation between the reading of the last
+// screen and that of the rest: an early date moves every later row and
+// balance, and the register shows the account as it now stands.
+TEST_F(LongRegister, ARowAddedElsewhereBeforeTheRestIsReadShowsInItsPlace)
+{
+    frmChkRegister reg(*club, bank);
+    ASSERT_TRUE(reg.IsLoaded());
+    const qint32 last = reg.CurrTransPtr();
+    club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, check_stat, "
+                  "check_note) VALUES (?, ?, 99, 'Early check', ?, ' ', '')",
+                  {bank, QDate(2000, 1, 1), QVariant::fromValue(Money::fromCents(500))});
+    gUpdateChkRegBalances(*club, bank, 0);
+    reg.resize(1024, 700);
+    reg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(reg.model().rowCount(), kRows + 1);
+    EXPECT_EQ(shownRows(reg), storedRows());
+    EXPECT_EQ(reg.CurrTransPtr(), last);
+    EXPECT_EQ(reg.grid().currentIndex().row(), reg.model().rowOfKey(last));
+}
+
+} // namespace
+} // namespace zt::test
