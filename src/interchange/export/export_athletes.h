@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -155,17 +156,35 @@ inline constexpr int kFieldCount = int(Field::f_entryfee_escrow) + 1;
 class ExportRow
 {
 public:
-    const QString &text(Field f) const { return m_text[size_t(f)]; } // Null gives ""
-    qint64 number(Field f) const;                                    // Null gives 0
+    ExportRow() = default;
+    // A copy holds every field (read from the query first when needed).
+    ExportRow(const ExportRow &other);
+    ExportRow &operator=(const ExportRow &other);
+
+    const QString &text(Field f) const // Null gives ""
+    {
+        if (!m_read.test(size_t(f)))
+            load(f);
+        return m_text[size_t(f)];
+    }
+    qint64 number(Field f) const; // Null gives 0
     bool flag(Field f) const { return number(f) != 0; }
     QDate date(Field f) const; // invalid for Null
 
-    // Takes the current row of the export query.
+    // Takes the current row of the export query. A field is read from the
+    // query when it is first asked for, so a file that writes a few of the
+    // fields converts only those; the row is to be used before the query
+    // moves on (a copy reads the rest at once).
     void read(const db::Statement &query);
 
 private:
-    std::array<QString, kFieldCount> m_text;
-    std::array<qint64, kFieldCount> m_number{};
+    void load(Field f) const;
+    void loadAll() const;
+
+    const db::Statement *m_query = nullptr;
+    mutable std::bitset<kFieldCount> m_read;
+    mutable std::array<QString, kFieldCount> m_text;
+    mutable std::array<qint64, kFieldCount> m_number{};
 };
 
 // The athletes that the filters select, each with its account, ordered by

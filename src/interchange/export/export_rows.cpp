@@ -138,40 +138,79 @@ static_assert(fieldsInOrder(), "kFields must follow the order of Field");
 
 } // namespace
 
+ExportRow::ExportRow(const ExportRow &other)
+{
+    *this = other;
+}
+
+ExportRow &ExportRow::operator=(const ExportRow &other)
+{
+    if (this == &other)
+        return *this;
+    other.loadAll();
+    m_text = other.m_text;
+    m_number = other.m_number;
+    m_read.set();
+    m_query = nullptr;
+    return *this;
+}
+
 qint64 ExportRow::number(Field f) const
 {
     // A field kept as text (a year) reads as its digits.
-    return kFields[size_t(f)].kind == Kind::Number ? m_number[size_t(f)] : m_text[size_t(f)].toLongLong();
+    if (kFields[size_t(f)].kind != Kind::Number)
+        return text(f).toLongLong();
+    if (!m_read.test(size_t(f)))
+        load(f);
+    return m_number[size_t(f)];
 }
 
 QDate ExportRow::date(Field f) const
 {
-    const QString &text = m_text[size_t(f)];
-    return text.isEmpty() ? QDate() : db::dateFromText(text);
+    const QString &t = text(f);
+    return t.isEmpty() ? QDate() : db::dateFromText(t);
 }
 
 void ExportRow::read(const db::Statement &query)
 {
+    m_query = &query;
+    m_read.reset();
+}
+
+void ExportRow::load(Field f) const
+{
     // Straight from the statement: the columns are in the order of Field.
-    sqlite3_stmt *st = query.handle();
-    for (int i = 0; i < kFieldCount; ++i) {
-        if (kFields[i].kind == Kind::Number) {
-            m_number[size_t(i)] = sqlite3_column_int64(st, i);
-            continue;
-        }
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        const int n = p ? sqlite3_column_bytes(st, i) : 0;
-        QString &text = m_text[size_t(i)];
-        // An ASCII text (nearly every one) is widened into the field's own
-        // storage of the row before, when nothing else shares it.
-        unsigned char seen = 0;
-        for (int k = 0; k < n; ++k)
-            seen |= static_cast<unsigned char>(p[k]);
-        if (seen < 0x80)
-            text = QLatin1StringView(p, n);
-        else
-            text = QString::fromUtf8(p, n);
+    const auto i = size_t(f);
+    m_read.set(i);
+    sqlite3_stmt *st = m_query ? m_query->handle() : nullptr;
+    if (!st) {
+        m_text[i].clear();
+        m_number[i] = 0;
+        return;
     }
+    if (kFields[i].kind == Kind::Number) {
+        m_number[i] = sqlite3_column_int64(st, int(i));
+        return;
+    }
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, int(i)));
+    const int n = p ? sqlite3_column_bytes(st, int(i)) : 0;
+    QString &text = m_text[i];
+    // An ASCII text (nearly every one) is widened into the field's own
+    // storage of the row before, when nothing else shares it.
+    unsigned char seen = 0;
+    for (int k = 0; k < n; ++k)
+        seen |= static_cast<unsigned char>(p[k]);
+    if (seen < 0x80)
+        text = QLatin1StringView(p, n);
+    else
+        text = QString::fromUtf8(p, n);
+}
+
+void ExportRow::loadAll() const
+{
+    for (int i = 0; i < kFieldCount; ++i)
+        if (!m_read.test(size_t(i)))
+            load(Field(i));
 }
 
 ExportQuery::ExportQuery(db::Database &db, const ExportFilters &filters) : m_db(db)

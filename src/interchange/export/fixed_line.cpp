@@ -97,6 +97,8 @@ bool FixedLine::blankUpTo(int last) const
 
 QString LineBreaksToBlanks(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\r')))
+        return text;
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String(" "));
     return out;
@@ -186,22 +188,26 @@ QString TdxTimeText(const QTime &time)
     return clock12(time) + QLatin1Char(' ') + ampm(time.hour());
 }
 
-QString FormatRegName(const QString &first, const QString &last, const QString &initial)
+QString FormatRegName(QStringView first, QStringView last, QStringView initial)
 {
-    QString name = last + QStringLiteral(", ") + first;
+    // Built in one piece: the batch writes a name for every athlete.
+    QString name;
+    name.reserve(last.size() + 2 + first.size() + 1 + initial.size());
+    name.append(last).append(u", ").append(first);
     if (initial.isEmpty())
         return name.left(28);
     if (name.size() > 26)
         name.truncate(26);
-    return name + QLatin1Char(' ') + initial;
+    return name.append(QLatin1Char(' ')).append(initial);
 }
 
 QString PackRegistrationFlags(int ethnicChoice, bool blind, bool deaf, bool physical, bool cognitive)
 {
     QString flags = QStringLiteral("X FFFFFFFFFFFFF");
-    const QString letters = ethnicity::TextOfChoice(ethnicChoice);
-    if (ethnicity::BoxesOfChoice(ethnicChoice).size() > 0)
+    if (ethnicChoice != 0 && !ethnicity::BoxesOfChoice(ethnicChoice).empty()) {
+        const QString letters = ethnicity::TextOfChoice(ethnicChoice);
         flags.replace(0, letters.size(), letters);
+    }
     const bool marks[] = {blind, deaf, physical, cognitive};
     for (int i = 0; i < 4; ++i)
         flags[11 + i] = marks[i] ? QLatin1Char('T') : QLatin1Char('F');

@@ -80,7 +80,7 @@ QString TdxTimeText(const QTime &time);
 
 // The registration name: "Last, First", cut to 28; with an initial, cut to
 // 26 when longer, then a blank and the initial.
-QString FormatRegName(const QString &first, const QString &last, const QString &initial);
+QString FormatRegName(QStringView first, QStringView last, QStringView initial);
 
 // The 15-character ethnicity and disability field: the ethnicity letters in
 // 1-2 ("X" and a blank for none), "F" in 3-11, and "T" or "F" for blind,

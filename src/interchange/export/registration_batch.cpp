@@ -19,9 +19,9 @@ struct SdifLine
     FixedLine l{160};
     void teamFields(const ClubInfo &club, bool fifthIn150)
     {
-        const QString team = club.teamAbbr;
+        const QStringView team = club.teamAbbr;
         l.put(3, 1, u"1");
-        l.put(12, 2, club.lsc.left(2));
+        l.put(12, 2, QStringView(club.lsc).left(2));
         l.put(14, 4, team.left(4));
         if (team.size() == 5)
             l.put(fifthIn150 ? 150 : 18, 1, team.mid(4, 1));
@@ -105,7 +105,7 @@ void RegistrationWriter::add(const ExportRow &r)
         d1.teamFields(o.club, false);
         l.put(19, 28, regName);
         l.put(47, 1, t(F::initial));
-        l.put(48, 12, t(F::reg_id).left(12));
+        l.put(48, 12, QStringView(t(F::reg_id)).left(12));
         const bool dual = t(F::citizen_of) == QLatin1String("USA") && r.flag(F::dual_citizen);
         l.put(61, 3, dual ? QStringLiteral("2AL") : t(F::citizen_of));
         l.put(64, 8, Mmddyyyy(r.date(F::birth_date)));
@@ -115,8 +115,8 @@ void RegistrationWriter::add(const ExportRow &r)
         l.put(74, 1, t(F::ath_sex));
         l.put(75, 3, t(F::group_abbr));
         l.put(80, 3, t(F::subgroup_abbr));
-        l.put(125, 12, t(F::f_primary_homephone).left(12));
-        l.put(137, 12, t(F::f_primary_offphone).left(12));
+        l.put(125, 12, QStringView(t(F::f_primary_homephone)).left(12));
+        l.put(137, 12, QStringView(t(F::f_primary_offphone)).left(12));
         l.put(149, 8, Mmddyyyy(r.date(F::reg_date)));
         l.put(157, 1, status);
         m_out.add(l);
@@ -134,7 +134,7 @@ void RegistrationWriter::add(const ExportRow &r)
         l.put(47, 30, LineBreaksToBlanks(mailName));
         l.put(77, 30, LineBreaksToBlanks(r.text(c.address1)));
         l.put(107, 20, r.text(c.city));
-        l.put(127, 2, r.text(c.state).left(2));
+        l.put(127, 2, QStringView(r.text(c.state)).left(2));
         l.put(129, 12, r.text(c.country));
         l.put(141, 10, r.text(c.zip));
         const bool fina = r.flag(F::is_FinaFed);
@@ -148,8 +148,8 @@ void RegistrationWriter::add(const ExportRow &r)
     {
         FixedLine l(160);
         l.put(1, 2, u"D3");
-        l.put(3, 14, t(F::reg_id).left(14));
-        l.put(17, 15, t(F::pref_name).left(15));
+        l.put(3, 14, QStringView(t(F::reg_id)).left(14));
+        l.put(17, 15, QStringView(t(F::pref_name)).left(15));
         l.put(32, 15, registrationFlags(r));
         l.put(47, 20, t(F::middle_name));
         l.put(67, 20, t(F::f_primary_lastname));
