@@ -108,7 +108,7 @@ constexpr qsizetype kLineFileBuffer = 256 * 1024;
 
 ExportLineFile::ExportLineFile(const QString &path) : m_file(path)
 {
-    m_ok = m_file.open(QIODevice::WriteOnly);
+    m_ok = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (m_ok)
         m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_buffer.reserve(kLineFileBuffer + 1024);
@@ -140,13 +140,16 @@ bool ExportLineFile::flush()
 
 bool ExportLineFile::commit(QString *error)
 {
-    // The explicit flush matters: commit() flushes while closing and does not
-    // see a write that fails there (a full disk).
-    if (flush() && m_file.flush() && m_file.commit())
-        return true;
+    // The explicit flushes matter: a write that fails there (a full disk)
+    // is seen before the file is taken as written.
+    if (flush() && m_file.flush()) {
+        m_file.close();
+        if (m_file.error() == QFileDevice::NoError)
+            return true;
+    }
     if (error)
         *error = m_file.errorString();
-    m_file.cancelWriting();
+    m_file.close();
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include "interchange/export/fixed_line.h"
 
 #include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -50,7 +50,9 @@ public:
 // An export file written as its lines come, in the form WriteExportLines
 // gives: each line's Windows-1252 bytes and a CR LF, gathered in a buffer of
 // a few hundred kilobytes and written a buffer at a time, its owner's alone.
-// The file replaces any earlier one of its name only when commit() succeeds.
+// It is a member of the archive to come, written in the run's own scratch
+// folder, which goes with the run: it is not forced to the disk (the
+// archive made of it is).
 class ExportLineFile : public LineSink
 {
 public:
@@ -58,13 +60,13 @@ public:
     void add(const QString &line) override;
     // Its bytes as they stand.
     void add(const FixedLine &line) override;
-    // Writes what is left and puts the file in place; false (with the
-    // reason) when anything failed since it was opened.
+    // Writes what is left and closes the file; false (with the reason)
+    // when anything failed since it was opened.
     bool commit(QString *error = nullptr);
 
 private:
     bool flush();
-    QSaveFile m_file;
+    QFile m_file;
     QByteArray m_buffer;
     bool m_ok = true;
 };

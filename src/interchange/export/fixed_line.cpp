@@ -6,6 +6,7 @@
 #include "platform/text/cp1252.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace zt::exp {
@@ -153,6 +154,18 @@ QString Mmddyyyy(const QDate &date)
 
 QString EscrowText(Money amount)
 {
+    // Whole cents (nearly every amount) written at once: the roster writes
+    // one for every athlete.
+    const qint64 raw = amount.raw();
+    if (raw % 100 == 0) {
+        const quint64 magnitude = raw < 0 ? quint64(0) - quint64(raw) : quint64(raw);
+        const quint64 cents = magnitude / 100;
+        char digits[32];
+        const int n =
+            std::snprintf(digits, sizeof digits, "%s%llu.%02llu", raw < 0 ? "-" : "",
+                          static_cast<unsigned long long>(cents / 100), static_cast<unsigned long long>(cents % 100));
+        return QString::fromLatin1(digits, n);
+    }
     const QString text = PlainAmountText(amount);
     return text + DecimalPadding(text);
 }
@@ -203,7 +216,10 @@ QString FormatRegName(QStringView first, QStringView last, QStringView initial)
 
 QString PackRegistrationFlags(int ethnicChoice, bool blind, bool deaf, bool physical, bool cognitive)
 {
-    QString flags = QStringLiteral("X FFFFFFFFFFFFF");
+    // Made in place: a copy of a literal would be copied again at the first change.
+    QString flags(15, QLatin1Char('F'));
+    flags[0] = QLatin1Char('X');
+    flags[1] = QLatin1Char(' ');
     if (ethnicChoice != 0 && !ethnicity::BoxesOfChoice(ethnicChoice).empty()) {
         const QString letters = ethnicity::TextOfChoice(ethnicChoice);
         flags.replace(0, letters.size(), letters);

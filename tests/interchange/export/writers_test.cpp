@@ -5,12 +5,15 @@
 #include "core/error_reporter.h"
 #include "core/ethnicity_codes.h"
 #include "export_fixture.h"
+#include "interchange/export/export_files.h"
 #include "interchange/export/fixed_line.h"
 #include "interchange/interchange_builder.h"
 #include "interchange/read/line_checks.h"
 #include "interchange/read/line_reader.h"
 #include "interchange/read/record_loaders.h"
 #include "platform/text/cp1252.h"
+
+#include <QFileInfo>
 
 using namespace zt;
 using namespace zt::exp;
@@ -80,6 +83,21 @@ TEST(ExportValues, LineBytesCarryTheTextsCheckValue)
     EXPECT_THROW(PutOb3CheckSum(fullText), NumberedError);
 }
 
+// A file whose writes fail (a full disk) is not taken as written.
+TEST(ExportValues, ALineFileThatCannotBeWrittenSaysSo)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    ExportLineFile file(QStringLiteral("/dev/full"));
+    FixedLine l(130);
+    l.put(1, 2, u"D1");
+    for (int i = 0; i < 10; ++i)
+        file.add(l);
+    QString error;
+    EXPECT_FALSE(file.commit(&error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST(ExportValues, TextRules)
 {
     EXPECT_EQ(JoinLines(QStringLiteral("a\r\nb\r")), QStringLiteral("a b "));
@@ -90,7 +108,15 @@ TEST(ExportValues, TextRules)
     {
         qint64 raw;
         const char *text;
-    } escrow[] = {{125000, "12.50"}, {1000000, "100.00"}, {12345600, "1234.56"}, {0, "0.00"}, {21250, "2.125"}};
+    } escrow[] = {{125000, "12.50"},
+                  {1000000, "100.00"},
+                  {12345600, "1234.56"},
+                  {0, "0.00"},
+                  {21250, "2.125"},
+                  {-5000, "-0.50"},
+                  {-12345600, "-1234.56"},
+                  {-21250, "-2.125"},
+                  {9999999999900, "999999999.99"}};
     for (const auto &e : escrow)
         EXPECT_EQ(EscrowText(Money::fromRaw(e.raw)), QLatin1String(e.text)) << e.text;
     EXPECT_EQ(Ob3TimeText(QTime(0, 5)), QStringLiteral(" 12:05 AM"));
