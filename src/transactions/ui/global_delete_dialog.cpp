@@ -1,5 +1,7 @@
 #include "transactions/ui/global_delete_dialog.h"
 
+#include "transactions/ui/rest_of_list.h"
+
 #include "core/connections.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
@@ -217,11 +219,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     // The account's name, the description and the category share the room
     // the other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
-    m_grid->viewport()->installEventFilter(this);
-    m_restRetry = new QTimer(this);
-    m_restRetry->setSingleShot(true);
-    m_restRetry->setInterval(1000);
-    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
+    m_rest = new RestOfList(m_grid->viewport(), [this] { readRest(); });
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.
@@ -287,8 +285,7 @@ bool frmFamGlobalTranDelete::readList(int limit)
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
     const auto read = guard.step([&] {
         m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit));
-        m_restPending = limit > 0 && m_model->rowCount() >= limit;
-        m_restRetry->stop();
+        m_rest->setPending(limit > 0 && m_model->rowCount() >= limit);
     });
     if (guard.closesWindow()) {
         reject();
@@ -299,11 +296,7 @@ bool frmFamGlobalTranDelete::readList(int limit)
 
 void frmFamGlobalTranDelete::readRest()
 {
-    if (!m_restPending)
-        return;
     TranDeleteList all = ListTransactionsToDelete(*gDataDB, filter(), m_sort);
-    m_restRetry->stop();
-    m_restPending = false;
     const TranDeleteList &shown = m_model->rows();
     bool same = all.size() >= shown.size();
     for (qsizetype i = 0; same && i < shown.size(); ++i)
@@ -312,38 +305,6 @@ void frmFamGlobalTranDelete::readRest()
         m_model->extendRows(std::move(all));
     else
         m_model->setRows(std::move(all));
-}
-
-void frmFamGlobalTranDelete::readRestSoon()
-{
-    if (!m_restPending)
-        return;
-    try {
-        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
-        readRest();
-    } catch (const DbError &) {
-        m_restRetry->start();
-    }
-}
-
-bool frmFamGlobalTranDelete::listSettled(const QString &context)
-{
-    if (!m_restPending)
-        return true;
-    ErrorGuard guard(context);
-    return guard.step([this] { readRest(); }) == ErrorGuard::Outcome::Done;
-}
-
-bool frmFamGlobalTranDelete::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_restPending && !m_restAsked) {
-        m_restAsked = true;
-        QTimer::singleShot(0, this, [this] {
-            m_restAsked = false;
-            readRestSoon();
-        });
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmFamGlobalTranDelete::headingClicked(int column)
@@ -357,7 +318,7 @@ void frmFamGlobalTranDelete::headingClicked(int column)
 void frmFamGlobalTranDelete::cmdSelectAll_Click(int index)
 {
     if (index == 0) {
-        if (!listSettled(QStringLiteral("frmFamGlobalTranDelete.cmdSelectAll_Click")))
+        if (!m_rest->settled(QStringLiteral("frmFamGlobalTranDelete.cmdSelectAll_Click")))
             return;
         const TranDeleteList &rows = m_model->rows();
         m_model->ticked.reserve(rows.size());

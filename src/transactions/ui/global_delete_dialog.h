@@ -15,6 +15,8 @@ class QTimer;
 
 namespace zt {
 
+class RestOfList;
+
 namespace ui {
 class DateBox;
 }
@@ -60,9 +62,6 @@ public:
     TranDeleteModel *model() const { return m_model; }
     TranDeleteFilter filter() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Reads the list, with `limit` only its first that many rows (the rest
     // by readRest); every tick is dropped.
@@ -73,12 +72,6 @@ private:
     // all anew, the ticks dropped, when the rows read first no longer
     // begin the list). Throws DbError.
     void readRest();
-    // readRest() once the first screen is drawn: waiting for no other
-    // workstation, tried again a moment later when one keeps it out.
-    void readRestSoon();
-    // The whole list read, for a command that works on all of it: false
-    // when the reading failed (said in the error box under `context`).
-    bool listSettled(const QString &context);
 
     QRadioButton *m_category[6] = {};
     QRadioButton *m_kind[3] = {};
@@ -87,9 +80,7 @@ private:
     TranDeleteModel *m_model = nullptr;
     TranDeleteSort m_sort = TranDeleteSort::AcctName;
     bool m_loading = true;
-    bool m_restPending = false; // only the list's first rows are read
-    bool m_restAsked = false;
-    QTimer *m_restRetry = nullptr;
+    RestOfList *m_rest = nullptr; // the rows after the first screen
 };
 
 } // namespace zt

@@ -1,5 +1,7 @@
 #include "transactions/ui/speed_add_dialog.h"
 
+#include "transactions/ui/rest_of_list.h"
+
 #include "core/amount_text.h"
 #include "core/connections.h"
 #include "core/error_guard.h"
@@ -286,11 +288,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_grid, 1);
     // A long list is read first screen first (load); the rest once that
     // screen is drawn.
-    m_grid->viewport()->installEventFilter(this);
-    m_restRetry = new QTimer(this);
-    m_restRetry->setSingleShot(true);
-    m_restRetry->setInterval(1000);
-    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
+    m_rest = new RestOfList(m_grid->viewport(), [this] { readRest(); });
     ui::setEnterButton(*this);
 }
 
@@ -382,8 +380,7 @@ bool frmFamSpeedAdd::readList(bool clear, int limit)
         }
         // The list shown stays until the new one is read.
         m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept, limit));
-        m_restPending = limit > 0 && m_model->rowCount() >= limit;
-        m_restRetry->stop();
+        m_rest->setPending(limit > 0 && m_model->rowCount() >= limit);
     });
     if (guard.closesWindow()) {
         m_closing = true;
@@ -395,11 +392,7 @@ bool frmFamSpeedAdd::readList(bool clear, int limit)
 
 void frmFamSpeedAdd::readRest()
 {
-    if (!m_restPending)
-        return;
     QList<SpeedAddAccount> all = SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept);
-    m_restRetry->stop();
-    m_restPending = false;
     // The accounts read first stay as they are (with the amounts typed
     // since, which were stored as they were typed) when the whole list
     // still begins with them.
@@ -411,38 +404,6 @@ void frmFamSpeedAdd::readRest()
         m_model->appendAccounts(all.mid(shown.size()));
     else
         m_model->setAccounts(std::move(all));
-}
-
-void frmFamSpeedAdd::readRestSoon()
-{
-    if (!m_restPending)
-        return;
-    try {
-        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
-        readRest();
-    } catch (const DbError &) {
-        m_restRetry->start();
-    }
-}
-
-bool frmFamSpeedAdd::listSettled(const QString &context)
-{
-    if (!m_restPending)
-        return true;
-    ErrorGuard guard(context);
-    return guard.step([this] { readRest(); }) == ErrorGuard::Outcome::Done;
-}
-
-bool frmFamSpeedAdd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_restPending && !m_restAsked) {
-        m_restAsked = true;
-        QTimer::singleShot(0, this, [this] {
-            m_restAsked = false;
-            readRestSoon();
-        });
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
@@ -501,7 +462,7 @@ SpeedAddPosting frmFamSpeedAdd::posting() const
 
 void frmFamSpeedAdd::CreateReport()
 {
-    if (!listSettled(QStringLiteral("frmFamSpeedAdd.CreateReport")))
+    if (!m_rest->settled(QStringLiteral("frmFamSpeedAdd.CreateReport")))
         return;
     RunHandler(QStringLiteral("frmFamSpeedAdd.CreateReport"), [&] {
         reports::RunReport({.kind = reports::ReportKind::PlainLines,
@@ -514,7 +475,7 @@ void frmFamSpeedAdd::CreateReport()
 bool frmFamSpeedAdd::StartBilling()
 {
     endEdit();
-    if (!listSettled(QStringLiteral("frmFamSpeedAdd.StartBilling")))
+    if (!m_rest->settled(QStringLiteral("frmFamSpeedAdd.StartBilling")))
         return false;
     const SpeedAddPosting p = posting();
     const PostingCheck check = CheckSpeedAddPosting(m_model->accounts(), p);

@@ -17,6 +17,7 @@ class QTableView;
 class QTimer;
 
 namespace zt {
+class RestOfList;
 namespace ui {
 class DateBox;
 class MultiColumnCombo;
@@ -88,7 +89,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Esc leaves as the Exit button does: asked first while amounts were entered.
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -106,12 +106,6 @@ private:
     // the list (or lists them all anew when the list read first no longer
     // matches). Throws DbError.
     void readRest();
-    // readRest() once the first screen is drawn: waiting for no other
-    // workstation, tried again a moment later when one keeps it out.
-    void readRestSoon();
-    // The whole list read, for a command that works on all of it: false
-    // when the reading failed (said in the error box under `context`).
-    bool listSettled(const QString &context);
 
     QRadioButton *m_status[3] = {};
     ui::MultiColumnCombo *m_facility = nullptr;
@@ -131,9 +125,7 @@ private:
     // workstation changed them so that the filter no longer takes them in:
     // listed whatever the filter.
     QList<qint32> m_kept;
-    bool m_restPending = false; // only the list's first accounts are read
-    bool m_restAsked = false;
-    QTimer *m_restRetry = nullptr;
+    RestOfList *m_rest = nullptr; // the rows after the first screen
     std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 

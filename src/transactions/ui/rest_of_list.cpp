@@ -1,0 +1,75 @@
+#include "transactions/ui/rest_of_list.h"
+
+#include "core/connections.h"
+#include "core/error_guard.h"
+#include "platform/db/db_error.h"
+#include "platform/db/no_lock_wait.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace zt {
+
+RestOfList::RestOfList(QWidget *viewport, std::function<void()> readRest)
+    : QObject(viewport), m_viewport(viewport), m_readRest(std::move(readRest)), m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(1000);
+    connect(m_retry, &QTimer::timeout, this, [this] { readSoon(); });
+    viewport->installEventFilter(this);
+}
+
+void RestOfList::setPending(bool pending)
+{
+    m_pending = pending;
+    m_retry->stop();
+}
+
+void RestOfList::read()
+{
+    if (!m_pending)
+        return;
+    // Not pending while the rows go in: the list they change repaints.
+    setPending(false);
+    try {
+        m_readRest();
+    } catch (...) {
+        m_pending = true;
+        throw;
+    }
+}
+
+void RestOfList::readSoon()
+{
+    if (!m_pending)
+        return;
+    try {
+        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
+        read();
+    } catch (const DbError &) {
+        m_retry->start();
+    }
+}
+
+bool RestOfList::settled(const QString &context)
+{
+    if (!m_pending)
+        return true;
+    ErrorGuard guard(context);
+    return guard.step([this] { read(); }) == ErrorGuard::Outcome::Done;
+}
+
+bool RestOfList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_viewport && m_pending && !m_asked) {
+        m_asked = true;
+        QTimer::singleShot(0, this, [this] {
+            m_asked = false;
+            readSoon();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace zt

@@ -1,0 +1,46 @@
+#pragma once
+// A long list that shows its first rows at once: the rest is read once the
+// first screen is drawn, waiting for no other workstation (one that keeps it
+// out has it tried again a moment later), and at once, with the error box,
+// before a command that works on the whole list.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+namespace zt {
+
+class RestOfList final : public QObject
+{
+public:
+    // `readRest` reads the rows after those shown and puts them in the list
+    // (throws DbError); `viewport` is the grid's, whose paint tells that the
+    // first screen is drawn.
+    RestOfList(QWidget *viewport, std::function<void()> readRest);
+
+    // Whether rows are still to be read: set as the first rows are shown.
+    void setPending(bool pending);
+    bool pending() const { return m_pending; }
+    // Reads the rest now, when still to be read. Throws DbError.
+    void read();
+    // The whole list read, for a command that works on all of it: false
+    // when the reading failed (said in the error box under `context`).
+    bool settled(const QString &context);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void readSoon();
+
+    QWidget *m_viewport;
+    std::function<void()> m_readRest;
+    QTimer *m_retry;
+    bool m_pending = false;
+    bool m_asked = false;
+};
+
+} // namespace zt
