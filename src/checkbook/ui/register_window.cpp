@@ -213,7 +213,8 @@ bool frmChkRegister::GetTrans(bool newAccount)
             lastCheck = checkbook::GetLastCheckNumber(m_club, m_acctNo);
         // An account opened stands on its last row: the rows a screen can
         // hold before it are read now, the rest once they are drawn.
-        m_model->reload(m_acctNo, newAccount ? firstRows() : 0); // last: it changes the rows only once all is read
+        m_model->reload(m_acctNo,
+                        newAccount ? RowsReadFirst(*m_grid) : 0); // last: it changes the rows only once all is read
     });
     if (read != ErrorGuard::Outcome::Done)
         return false;
@@ -231,14 +232,6 @@ bool frmChkRegister::GetTrans(bool newAccount)
     }
     standOnCurrent();
     return true;
-}
-
-int frmChkRegister::firstRows() const
-{
-    // Twice the rows of the tallest window the screen holds.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int height = screen ? screen->geometry().height() : 768;
-    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
 }
 
 void frmChkRegister::standOnCurrent()

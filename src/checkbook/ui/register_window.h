@@ -57,8 +57,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The rows read at once when an account is opened (see GetTrans).
-    int firstRows() const;
     // Makes the row of CurrTransPtr current and brings it into view (the
     // first row when the register does not hold it).
     void standOnCurrent();

@@ -4,6 +4,7 @@
 #include "platform/text/twips.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
@@ -187,6 +188,13 @@ void shareRoom(QTableView &view, const QList<int> &columns, const QList<int> &ne
 }
 
 } // namespace
+
+int RowsReadFirst(const QTableView &view)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->geometry().height() : 768;
+    return std::max(100, 2 * height / std::max(view.verticalHeader()->defaultSectionSize(), 1));
+}
 
 void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
 {

@@ -40,6 +40,11 @@ QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns);
 // long ones share the rest evenly. No width falls below its `least`.
 QList<int> ShareByNeed(const QList<int> &needs, const QList<int> &least, int room);
 
+// How many rows a long list reads at once before its first screen shows,
+// the rest after: twice the rows the screen's height holds at `view`'s row
+// height, and never fewer than 100.
+int RowsReadFirst(const QTableView &view);
+
 // Gives `columns` of `view` the width the grid's other shown columns leave,
 // shared by what their texts need (above).
 void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);

@@ -1,5 +1,7 @@
 #include "platform/ui/blocked_shortcuts.h"
 
+#include "platform/ui/window_nesting.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QShortcut>
@@ -12,23 +14,13 @@ namespace zt::ui {
 
 namespace {
 
-// Whether `w` is `outer` or lies in it, through windows of its own too (a
-// dialog over the window that opened it).
-bool liesIn(const QWidget &w, const QWidget &outer)
-{
-    for (const QWidget *p = &w; p; p = p->parentWidget())
-        if (p == &outer)
-            return true;
-    return false;
-}
-
 // Whether a shortcut of the object `owner` belongs to a window the modal
 // window `modal` lets input reach: the modal window itself, a window that
 // lies in it, or a popup (a menu) on screen.
 bool reachable(const QObject *owner, const QWidget &modal)
 {
     if (const auto *w = qobject_cast<const QWidget *>(owner))
-        return liesIn(*w, modal)
+        return LiesIn(*w, modal)
             || (QApplication::activePopupWidget() && w->window() == QApplication::activePopupWidget());
     if (const auto *window = qobject_cast<const QWindow *>(owner))
         return window == modal.windowHandle();

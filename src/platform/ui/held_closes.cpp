@@ -1,5 +1,7 @@
 #include "platform/ui/held_closes.h"
 
+#include "platform/ui/window_nesting.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -24,22 +26,12 @@ bool onOwnThread()
     return qobject_cast<const QApplication *>(app) && QThread::currentThread() == app->thread();
 }
 
-// Whether `w` is `outer` or lies in it, through windows of its own too (a
-// dialog over the window that opened it).
-bool liesIn(const QWidget &w, const QWidget &outer)
-{
-    for (const QWidget *p = &w; p; p = p->parentWidget())
-        if (p == &outer)
-            return true;
-    return false;
-}
-
 // Whether a modal window keeps input from `w` (it is neither that window
 // nor lies in it), as it keeps the window system's close from it.
 bool blockedByModal(const QWidget &w)
 {
     const QWidget *modal = QApplication::activeModalWidget();
-    return modal && !liesIn(w, *modal);
+    return modal && !LiesIn(w, *modal);
 }
 
 class ClosesHeld final : public QObject
@@ -77,7 +69,7 @@ public:
     bool heldOver(const QWidget &window)
     {
         for (const QPointer<QWidget> &w : std::as_const(m_held))
-            if (w && liesIn(window, *w))
+            if (w && LiesIn(window, *w))
                 return true;
         return false;
     }

@@ -18,13 +18,11 @@
 #include "shell/ui/form_helpers.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -250,7 +248,7 @@ bool frmFamGlobalTranDelete::load()
     m_dates[0]->setDate(start);
     m_dates[1]->setDate(start);
     // The first screen's rows now, the rest once they are drawn.
-    const bool ok = readList(firstRows());
+    const bool ok = readList(RowsReadFirst(*m_grid));
     m_loading = false;
     return ok;
 }
@@ -270,13 +268,6 @@ TranDeleteFilter frmFamGlobalTranDelete::filter() const
 bool frmFamGlobalTranDelete::GetTrans()
 {
     return readList(0);
-}
-
-int frmFamGlobalTranDelete::firstRows() const
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int height = screen ? screen->geometry().height() : 768;
-    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
 }
 
 bool frmFamGlobalTranDelete::readList(int limit)

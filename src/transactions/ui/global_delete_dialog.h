@@ -66,8 +66,6 @@ private:
     // Reads the list, with `limit` only its first that many rows (the rest
     // by readRest); every tick is dropped.
     bool readList(int limit);
-    // The rows read at opening: twice the rows the screen holds.
-    int firstRows() const;
     // Reads the rows after those of the first screen and adds them (or lists
     // all anew, the ticks dropped, when the rows read first no longer
     // begin the list). Throws DbError.

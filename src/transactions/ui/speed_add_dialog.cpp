@@ -303,7 +303,7 @@ bool frmFamSpeedAdd::load()
     });
     m_date->setDate(QDate::currentDate());
     // A window whose opening read was kept out is not shown, and asks once.
-    ok = ok && readList(true, firstRows());
+    ok = ok && readList(true, RowsReadFirst(*m_grid));
     if (!ok)
         return false;
     m_codeDesc->setText(GetInvoiceDesc(m_code->value()));
@@ -354,13 +354,6 @@ SpeedAddFilter frmFamSpeedAdd::filter() const
 bool frmFamSpeedAdd::GetFamilies(bool clear)
 {
     return readList(clear, 0);
-}
-
-int frmFamSpeedAdd::firstRows() const
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int height = screen ? screen->geometry().height() : 768;
-    return std::max(100, 2 * height / std::max(m_grid->verticalHeader()->defaultSectionSize(), 1));
 }
 
 bool frmFamSpeedAdd::readList(bool clear, int limit)

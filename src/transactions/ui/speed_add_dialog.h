@@ -100,8 +100,6 @@ private:
     // Reads the list, with `limit` only its first that many accounts (the
     // rest by readRest).
     bool readList(bool clear, int limit);
-    // The accounts read at opening: twice the rows the screen holds.
-    int firstRows() const;
     // Reads the accounts after those of the first screen and adds them to
     // the list (or lists them all anew when the list read first no longer
     // matches). Throws DbError.
