@@ -25,10 +25,6 @@ RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTab
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
     });
-    m_restRetry = new QTimer(this);
-    m_restRetry->setSingleShot(true);
-    m_restRetry->setInterval(1000);
-    connect(m_restRetry, &QTimer::timeout, this, [this] { readRestSoon(); });
 }
 
 namespace {
@@ -110,7 +106,6 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     } else {
         rows = readRows(acctNo);
     }
-    m_restRetry->stop();
     beginResetModel();
     m_acctNo = acctNo;
     m_rows = std::move(rows);
@@ -128,7 +123,6 @@ void RegisterModel::readRest()
     if (m_firstRead == 0)
         return;
     std::vector<RegisterRow> all = readRows(m_acctNo);
-    m_restRetry->stop();
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
@@ -151,18 +145,6 @@ void RegisterModel::readRest()
     emit restRead(false);
 }
 
-void RegisterModel::readRestSoon()
-{
-    if (m_firstRead == 0)
-        return;
-    try {
-        db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
-        readRest();
-    } catch (const db::DbError &) {
-        m_restRetry->start();
-    }
-}
-
 void RegisterModel::settle() const
 {
     if (m_firstRead == 0)
@@ -170,8 +152,8 @@ void RegisterModel::settle() const
     try {
         const_cast<RegisterModel *>(this)->readRest();
     } catch (const db::DbError &) {
-        // Left unread; asked again by the next caller or the retry.
-        m_restRetry->start();
+        // Left unread: read by the next caller, or by the window's reading
+        // of the rest once it is drawn.
     }
 }
 

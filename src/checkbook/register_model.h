@@ -71,10 +71,6 @@ public:
     // Reads the rows not read yet; nothing when all are. Throws DbError,
     // keeping the rows as they were. Emits restRead().
     void readRest();
-    // As readRest(), for a window that is drawing: a read that another
-    // workstation's lock keeps out waits for nothing and is tried again a
-    // moment later, without a box.
-    void readRestSoon();
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
@@ -117,7 +113,6 @@ private:
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
-    QTimer *m_restRetry = nullptr;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
     // With `drawing`, a lookup does not wait for another connection's lock;

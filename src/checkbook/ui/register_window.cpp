@@ -1,5 +1,7 @@
 #include "checkbook/ui/register_window.h"
 
+#include "transactions/ui/rest_of_list.h"
+
 #include "checkbook/accounts.h"
 #include "checkbook/register_work.h"
 #include "checkbook/split_array.h"
@@ -168,7 +170,8 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
 
     // A long register is read last screen first (GetTrans); the rows before
     // it once that screen is drawn.
-    m_grid->viewport()->installEventFilter(this);
+    m_rest = new RestOfList(
+        m_grid->viewport(), m_club, [this] { m_model->readRest(); }, [this] { return m_model->restPending(); });
     // Rows replaced by the rest's reading move the current row to the first
     // (the list's own keys do): the register stands again on the row it was on.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keyBeforeReset = m_currTransPtr; });
@@ -183,18 +186,6 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
 
     m_loaded = GetTrans(true);
     FocusList(*m_grid);
-}
-
-bool frmChkRegister::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Paint && watched == m_grid->viewport() && m_model->restPending() && !m_restAsked) {
-        m_restAsked = true;
-        QTimer::singleShot(0, this, [this] {
-            m_restAsked = false;
-            m_model->readRestSoon();
-        });
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 frmChkRegister::~frmChkRegister()
@@ -321,27 +312,17 @@ void frmChkRegister::currentChanged()
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
-        // reads them first, see rowsSettled).
+        // reads them first, see accountGone).
         m_currTransPtr = 0;
-        QTimer::singleShot(0, this, [this] { m_model->readRestSoon(); });
+        QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
         return;
     }
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
 }
 
-bool frmChkRegister::rowsSettled(const QString &context)
-{
-    if (!m_model->restPending())
-        return true;
-    ErrorGuard guard(context);
-    if (guard.step([this] { m_model->readRest(); }) != ErrorGuard::Outcome::Done)
-        return false;
-    return true;
-}
-
 bool frmChkRegister::accountGone(bool say, const QString &context)
 {
-    if (!rowsSettled(context))
+    if (!m_rest->settled(context))
         return true; // the rows are not known: the command does not go on
     ErrorGuard guard(context);
     const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });

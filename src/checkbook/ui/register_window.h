@@ -13,6 +13,7 @@ class QTableView;
 namespace zt {
 
 class frmMDI;
+class RestOfList;
 
 class frmChkRegister : public QWidget
 {
@@ -53,17 +54,10 @@ public:
     // The register of the open club standing open, or nullptr.
     static frmChkRegister *instance();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // Makes the row of CurrTransPtr current and brings it into view (the
     // first row when the register does not hold it).
     void standOnCurrent();
-    // Reads the rows of a long register not read yet (see GetTrans), for a
-    // command that needs them: false when the reading failed (said in the
-    // error box under `context`).
-    bool rowsSettled(const QString &context);
     // True when a command must not go on: the account is gone (the register
     // then closes, after saying "Account not found" when `say`), or whether
     // it is could not be read (said in the error box under `context`).
@@ -83,8 +77,8 @@ private:
     QTableView *m_grid = nullptr;
     QLabel *m_caption = nullptr;
     bool m_loaded = false;
-    bool m_restAsked = false;    // the rest of a long register is to be read
-    qint32 m_keyBeforeReset = 0; // CurrTransPtr when the rows were last replaced
+    RestOfList *m_rest = nullptr; // the rows of a long register before its last screen
+    qint32 m_keyBeforeReset = 0;  // CurrTransPtr when the rows were last replaced
 };
 
 // The main window's Checkbook command: picks an account in the account list

@@ -217,7 +217,7 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     // The account's name, the description and the category share the room
     // the other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
-    m_rest = new RestOfList(m_grid->viewport(), [this] { readRest(); });
+    m_rest = new RestOfList(m_grid->viewport(), *gDataDB, [this] { readRest(); });
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.

@@ -1,6 +1,5 @@
 #include "transactions/ui/rest_of_list.h"
 
-#include "core/connections.h"
 #include "core/error_guard.h"
 #include "platform/db/db_error.h"
 #include "platform/db/no_lock_wait.h"
@@ -11,8 +10,14 @@
 
 namespace zt {
 
-RestOfList::RestOfList(QWidget *viewport, std::function<void()> readRest)
-    : QObject(viewport), m_viewport(viewport), m_readRest(std::move(readRest)), m_retry(new QTimer(this))
+RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void()> readRest,
+                       std::function<bool()> pending)
+    : QObject(viewport),
+      m_viewport(viewport),
+      m_club(club),
+      m_readRest(std::move(readRest)),
+      m_pendingOf(std::move(pending)),
+      m_retry(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     m_retry->setInterval(1000);
@@ -28,10 +33,15 @@ void RestOfList::setPending(bool pending)
 
 void RestOfList::read()
 {
-    if (!m_pending)
+    if (!pending())
         return;
+    m_retry->stop();
+    if (m_pendingOf) {
+        m_readRest();
+        return;
+    }
     // Not pending while the rows go in: the list they change repaints.
-    setPending(false);
+    m_pending = false;
     try {
         m_readRest();
     } catch (...) {
@@ -42,10 +52,10 @@ void RestOfList::read()
 
 void RestOfList::readSoon()
 {
-    if (!m_pending)
+    if (!pending())
         return;
     try {
-        db::NoLockWait noWait(*gDataDB); // the window is drawing: no wait for another workstation
+        db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
         read();
     } catch (const DbError &) {
         m_retry->start();
@@ -54,7 +64,7 @@ void RestOfList::readSoon()
 
 bool RestOfList::settled(const QString &context)
 {
-    if (!m_pending)
+    if (!pending())
         return true;
     ErrorGuard guard(context);
     return guard.step([this] { read(); }) == ErrorGuard::Outcome::Done;
@@ -62,7 +72,7 @@ bool RestOfList::settled(const QString &context)
 
 bool RestOfList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_viewport && m_pending && !m_asked) {
+    if (event->type() == QEvent::Paint && watched == m_viewport && !m_asked && pending()) {
         m_asked = true;
         QTimer::singleShot(0, this, [this] {
             m_asked = false;

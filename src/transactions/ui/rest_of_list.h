@@ -13,19 +13,29 @@ class QWidget;
 
 namespace zt {
 
+namespace db {
+class Database;
+}
+
 class RestOfList final : public QObject
 {
 public:
-    // `readRest` reads the rows after those shown and puts them in the list
-    // (throws DbError); `viewport` is the grid's, whose paint tells that the
-    // first screen is drawn.
-    RestOfList(QWidget *viewport, std::function<void()> readRest);
+    // `readRest` reads from `club` the rows after those shown and puts them
+    // in the list (throws DbError); `viewport` is the grid's, whose paint
+    // tells that the first screen is drawn. With `pending`, the list itself
+    // tells whether rows are still to be read (readRest then says so no
+    // more once it has read them); without, setPending() does.
+    RestOfList(QWidget *viewport, db::Database &club, std::function<void()> readRest,
+               std::function<bool()> pending = {});
 
     // Whether rows are still to be read: set as the first rows are shown.
     void setPending(bool pending);
-    bool pending() const { return m_pending; }
+    bool pending() const { return m_pendingOf ? m_pendingOf() : m_pending; }
     // Reads the rest now, when still to be read. Throws DbError.
     void read();
+    // The same without waiting for another workstation: one that keeps the
+    // rest out has it tried again a moment later, without a box.
+    void readSoon();
     // The whole list read, for a command that works on all of it: false
     // when the reading failed (said in the error box under `context`).
     bool settled(const QString &context);
@@ -34,10 +44,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void readSoon();
-
     QWidget *m_viewport;
+    db::Database &m_club;
     std::function<void()> m_readRest;
+    std::function<bool()> m_pendingOf;
     QTimer *m_retry;
     bool m_pending = false;
     bool m_asked = false;

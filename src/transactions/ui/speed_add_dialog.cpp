@@ -288,7 +288,7 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_grid, 1);
     // A long list is read first screen first (load); the rest once that
     // screen is drawn.
-    m_rest = new RestOfList(m_grid->viewport(), [this] { readRest(); });
+    m_rest = new RestOfList(m_grid->viewport(), *gDataDB, [this] { readRest(); });
     ui::setEnterButton(*this);
 }
 
