@@ -37,7 +37,9 @@ void RestOfList::read()
         return;
     m_retry->stop();
     if (m_pendingOf) {
-        m_readRest();
+        // A list that reads its rest in slices: all of them now.
+        while (pending())
+            m_readRest();
         return;
     }
     // Not pending while the rows go in: the list they change repaints.
@@ -56,6 +58,14 @@ void RestOfList::readSoon()
         return;
     try {
         db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
+        if (m_pendingOf) {
+            // One slice now, the next once the events that came meanwhile
+            // are handled: the screen never waits for the whole rest.
+            m_readRest();
+            if (pending())
+                QTimer::singleShot(0, this, [this] { readSoon(); });
+            return;
+        }
         read();
     } catch (const DbError &) {
         m_retry->start();

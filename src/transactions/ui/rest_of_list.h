@@ -24,7 +24,10 @@ public:
     // in the list (throws DbError); `viewport` is the grid's, whose paint
     // tells that the first screen is drawn. With `pending`, the list itself
     // tells whether rows are still to be read (readRest then says so no
-    // more once it has read them); without, setPending() does.
+    // more once it has read them); without, setPending() does. A list with
+    // `pending` may read its rest in slices: readRest reads the next one,
+    // readSoon() reads one slice and leaves the next for after the events
+    // that came meanwhile, read() reads slices until none is left.
     RestOfList(QWidget *viewport, db::Database &club, std::function<void()> readRest,
                std::function<bool()> pending = {});
 
