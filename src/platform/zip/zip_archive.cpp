@@ -316,9 +316,11 @@ Reader::Reader(const QString &zipPath, qsizetype maxMembers) : m_handle(std::mak
     }
     // The consistent open below reads every entry and its local header: an
     // archive of very many members would hold the caller for seconds before
-    // they were counted. Its end record says how many there are.
-    const std::optional<quint64> stated = StatedEntryCount(file, file.size());
-    if (stated && *stated > quint64(std::max<qsizetype>(0, maxMembers))) {
+    // they were counted. Its directory's headers are counted first, one past
+    // the limit at most, whatever its end records state.
+    const quint64 limit = quint64(std::max<qsizetype>(0, maxMembers));
+    const std::optional<quint64> walked = WalkedEntryCount(file, file.size(), limit);
+    if (walked && *walked > limit) {
         m_code = kTooManyMembers;
         m_message = tooManyMembers(maxMembers);
         return;

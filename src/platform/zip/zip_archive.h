@@ -95,11 +95,11 @@ struct ExtractOptions
 };
 
 // An archive opened for reading; a reader that failed to open reports its
-// code and holds no members. An archive whose end record states more than
-// `maxMembers` entries (folder entries included) is refused with
-// kTooManyMembers before any entry is read, so that an archive of very many
-// members is refused at once; one whose directory then holds more than that
-// all the same (its end record understated them) is refused as well.
+// code and holds no members. An archive whose central directory holds more
+// than `maxMembers` entries (folder entries included) is refused with
+// kTooManyMembers once the directory's headers have been counted one past
+// that, before any entry is read, so that an archive of very many members
+// is refused at once whatever its end records state (see WalkedEntryCount).
 class Reader
 {
 public:

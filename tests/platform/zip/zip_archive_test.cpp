@@ -54,6 +54,64 @@ QByteArray rosterName(qsizetype i)
     return QStringLiteral("team%1.ob3").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
 }
 
+// `zip`, an archive without a comment, given one that ends in an end record
+// stating `stated` members whose directory lands on the archive's own: it
+// starts where the real one does and runs up to the record. With `zip64` a
+// ZIP64 end record stating `stated`, and its locator, come before the
+// record in the comment, the record itself stating 0xffff.
+QByteArray withLandingRecord(QByteArray zip, quint64 stated, bool zip64 = false)
+{
+    const auto put = [](QByteArray &out, quint64 value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    const qsizetype realEnd = zip.size() - 22;
+    quint64 directoryAt = 0;
+    for (int i = 3; i >= 0; --i)
+        directoryAt = (directoryAt << 8) | quint8(zip.at(realEnd + 16 + i));
+    QByteArray comment("a comment ");
+    if (zip64) {
+        const quint64 recordAt = quint64(zip.size() + comment.size());
+        put(comment, 0x06064b50, 4);
+        put(comment, 44, 8);
+        put(comment, 45, 2);
+        put(comment, 45, 2);
+        put(comment, 0, 4);
+        put(comment, 0, 4);
+        put(comment, stated, 8);
+        put(comment, stated, 8);
+        put(comment, recordAt - directoryAt, 8);
+        put(comment, directoryAt, 8);
+        put(comment, 0x07064b50, 4);
+        put(comment, 0, 4);
+        put(comment, recordAt, 8);
+        put(comment, 1, 4);
+    }
+    const quint64 fakeAt = quint64(zip.size() + comment.size());
+    put(comment, 0x06054b50, 4);
+    put(comment, 0, 4);
+    put(comment, zip64 ? 0xffff : stated, 2);
+    put(comment, zip64 ? 0xffff : stated, 2);
+    put(comment, fakeAt - directoryAt, 4);
+    put(comment, directoryAt, 4);
+    put(comment, 0, 2);
+    zip[realEnd + 20] = char(comment.size() & 0xff);
+    zip[realEnd + 21] = char(comment.size() >> 8);
+    return zip + comment;
+}
+
+// An archive of more than 65,535 members written without ZIP64 records:
+// its end record states the count modulo 65,536.
+QByteArray withoutZip64(QByteArray zip, qsizetype count)
+{
+    const qsizetype end = zip.size() - 22;
+    zip.remove(end - 56 - 20, 56 + 20);
+    const qsizetype moved = zip.size() - 22;
+    zip[moved + 8] = zip[moved + 10] = char(count & 0xff);
+    zip[moved + 9] = zip[moved + 11] = char((count >> 8) & 0xff);
+    return zip;
+}
+
 } // namespace
 
 TEST(ZipNames, PatternsMatchWithoutRegardToCase)
@@ -243,21 +301,35 @@ TEST(ZipArchive, TwoMembersOfOneNameAreRefusedByName)
     EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
 }
 
-// A comment may end in bytes shaped like an end record (here one stating
-// 60,000 members): the archive is read by its real end record and opens
-// with its own members and comment.
+// A comment may end in bytes shaped like an end record stating 60,000
+// members, one naming no directory and one whose directory lands on the
+// archive's own: the archive is read by its real end record and opens with
+// its own members and comment.
 TEST(ZipArchive, ACommentEndingInARecordShapeOpensWithItsRealMembers)
 {
-    test::TempDir dir;
     const QByteArray fake("PK\x05\x06\0\0\0\0\x60\xea\x60\xea\0\0\0\0\0\0\0\0\0\0", 22);
-    writeFile(dir.file("c.zip"), test::manyMembersZip(3, rosterName, "C1\r\n", "backup " + fake));
-    Reader reader(dir.file("c.zip"));
-    ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
-    EXPECT_EQ(reader.members().size(), 3);
-    EXPECT_EQ(reader.comment(), "backup " + fake);
-    const Result r = reader.extract({QStringLiteral("*.ob3")}, dir.file("out"));
-    ASSERT_TRUE(r.ok()) << r.message.toStdString();
-    EXPECT_EQ(filesIn(dir.file("out")), QStringList({"team000000.ob3", "team000001.ob3", "team000002.ob3"}));
+    const QByteArray landing = withLandingRecord(test::manyMembersZip(3, rosterName, "C1\r\n"), 60000);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QByteArray comment;
+    } cases[] = {
+        {"naming no directory", test::manyMembersZip(3, rosterName, "C1\r\n", "backup " + fake), "backup " + fake},
+        {"landing on the archive's directory", landing, landing.mid(landing.indexOf("a comment "))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        writeFile(dir.file("c.zip"), c.bytes);
+        Reader reader(dir.file("c.zip"));
+        ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
+        EXPECT_EQ(reader.members().size(), 3);
+        EXPECT_EQ(reader.comment(), c.comment);
+        const Result r = reader.extract({QStringLiteral("*.ob3")}, dir.file("out"));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(filesIn(dir.file("out")), QStringList({"team000000.ob3", "team000001.ob3", "team000002.ob3"}));
+    }
 }
 
 TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
@@ -329,10 +401,11 @@ TEST(ZipArchive, NamesThatAreNoFilesAreRefusedAtOnce)
     }
 }
 
-// The count of entries an archive states, read from its end however the end
-// is laid out, and nothing (left to the full open to judge) where the end is
-// missing, cut off or points outside the file.
-TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
+// The count of an archive's directory headers, walked from the start its
+// real end record names however the end is laid out and whatever it states,
+// one past the limit at most; nothing (left to the full open to judge) where
+// the end is missing, cut off or points outside the file.
+TEST(ZipEndRecord, WalkedCountOfPlainLargeAndDamagedEnds)
 {
     const QByteArray three = test::manyMembersZip(3, rosterName, "C1\r\n");
     const QByteArray commented = test::manyMembersZip(3, rosterName, "C1\r\n", "a comment");
@@ -343,6 +416,9 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
     const QByteArray fakeEndsZip64Comment = test::manyMembersZip(4, rosterName, "C1\r\n", "x" + fake, true);
     const QByteArray large = test::manyMembersZip(70000, rosterName, "C1\r\n");
     const QByteArray smallZip64 = test::manyMembersZip(4, rosterName, "C1\r\n", "comment", true);
+    const QByteArray landing = withLandingRecord(three, 60000);
+    const QByteArray landingZip64 = withLandingRecord(three, 60000, true);
+    const QByteArray fewerStated = withLandingRecord(large, 1, true);
     const qsizetype locatorAt = large.size() - 22 - 20;
     const auto withLocatorOffset = [&](quint64 offset) {
         QByteArray bytes = large;
@@ -367,7 +443,8 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
     {
         const char *what;
         QByteArray bytes;
-        std::optional<quint64> stated;
+        std::optional<quint64> counted;
+        quint64 limit = 100000;
     } cases[] = {
         {"plain", three, 3},
         {"with a comment", commented, 3},
@@ -378,12 +455,21 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         {"ZIP64", large, 70000},
         {"ZIP64 of a few members with a comment", smallZip64, 4},
         {"ZIP64 beside an end record stating fewer", withEndCount(large, 5), 70000},
+        {"a comment ending in a record stating 60,000 that lands on the directory", landing, 3},
+        {"a comment ending in a ZIP64 record stating 60,000 that lands on the directory", landingZip64, 3},
+        {"a comment ending in a ZIP64 record stating 1", fewerStated, 70000},
+        {"past the limit", large, 1001, 1000},
+        {"past the limit, a comment ending in a ZIP64 record stating 1", fewerStated, 1001, 1000},
+        {"at the limit", three, 3, 3},
+        {"one past the limit", three, 3, 2},
+        {"no room for any member", three, 1, 0},
         {"a comment running past the end", commentTooLong, std::nullopt},
         {"empty", QByteArray(), std::nullopt},
         {"shorter than an end record", three.right(21), std::nullopt},
         {"cut short", three.left(three.size() - 5), std::nullopt},
         {"no archive", QByteArray("just some text that is no archive at all"), std::nullopt},
-        {"ZIP64 without its locator", noLocator, 0xffff},
+        {"ZIP64 without its locator", noLocator, std::nullopt},
+        {"ZIP64 without its locator, past the limit", noLocator, 1001, 1000},
         {"ZIP64 record not where the locator says", unsignedRecord, std::nullopt},
         {"ZIP64 locator pointing past the file", withLocatorOffset(quint64(large.size()) + 100), std::nullopt},
         {"ZIP64 locator pointing after itself", withLocatorOffset(quint64(locatorAt)), std::nullopt},
@@ -395,7 +481,7 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         QBuffer buffer;
         buffer.setData(c.bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_EQ(StatedEntryCount(buffer, buffer.size()), c.stated);
+        EXPECT_EQ(WalkedEntryCount(buffer, buffer.size(), c.limit), c.counted);
     }
 
     // Mutated ends, cut anywhere (run it under the sanitizer build; thousands
@@ -413,14 +499,14 @@ TEST(ZipEndRecord, StatedCountOfPlainLargeAndDamagedEnds)
         QBuffer buffer;
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        StatedEntryCount(buffer, buffer.size());
+        WalkedEntryCount(buffer, buffer.size(), 1000);
     }
 }
 
 // An archive of a hundred thousand members (10 MB of one-line roster files)
-// is refused by the count its end records state, in a moment, before any
-// entry is read; one whose end record understates its members is refused by
-// the full open, and never unpacks more than the limit.
+// is refused by its directory's headers, in a moment, before any entry is
+// read, also where its end record understates them; never more than the
+// limit is unpacked.
 TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
 {
     test::TempDir dir;
@@ -452,14 +538,13 @@ TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
     EXPECT_EQ(Reader(dir.file("understated.zip")).code(), kTooManyMembers);
     EXPECT_LT(clock.elapsed(), 300);
 
-    // 1,500 members, the end record saying 5: whatever the full open makes of
-    // it, no more than the limit get through.
+    // 1,500 members, the end record saying 5: refused, nothing unpacked.
     QByteArray lying = test::manyMembersZip(1500, rosterName, "C1\r\n");
     lying[lying.size() - 22 + 8] = lying[lying.size() - 22 + 10] = 5;
     lying[lying.size() - 22 + 9] = lying[lying.size() - 22 + 11] = 0;
     writeFile(dir.file("lying.zip"), lying);
-    EXPECT_LE(Reader(dir.file("lying.zip")).members().size(), kMaxMembers);
-    Extract(dir.file("lying.zip"), {QStringLiteral("*.*")}, dir.file("out"));
+    EXPECT_EQ(Reader(dir.file("lying.zip")).code(), kTooManyMembers);
+    EXPECT_EQ(Extract(dir.file("lying.zip"), {QStringLiteral("*.*")}, dir.file("out")).code, kTooManyMembers);
     EXPECT_LE(filesIn(dir.file("out")).size(), kMaxMembers);
 
     // At the limit the archive opens and unpacks.
@@ -472,6 +557,44 @@ TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
     ASSERT_TRUE(unpacked.ok()) << unpacked.message.toStdString();
     EXPECT_EQ(filesIn(dir.file("full")).size(), kMaxMembers);
     EXPECT_EQ(readFile(dir.file("full/team000999.ob3")), "C1\r\n");
+}
+
+// Archives whose end records state fewer members than their directory
+// holds: each is refused by its directory's headers, counted one past the
+// limit, in a moment, without any entry being read.
+TEST(ZipArchive, ArchivesStatingFewerMembersThanTheyHoldAreRefusedAtOnce)
+{
+    const QByteArray sixtyThousand = test::manyMembersZip(60000, rosterName, "C1\r\n");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"a comment ending in a record stating 0 that lands on the directory", withLandingRecord(sixtyThousand, 0)},
+        {"a comment ending in a record stating 1 that lands on the directory", withLandingRecord(sixtyThousand, 1)},
+        {"65,537 members without ZIP64 records, the end record stating 1",
+         withoutZip64(test::manyMembersZip(65537, rosterName, "C1\r\n"), 65537)},
+        {"a ZIP64 end record and locator in the comment stating 1",
+         withLandingRecord(test::manyMembersZip(100000, rosterName, "C1\r\n"), 1, true)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const QString path = dir.file("many.zip");
+        writeFile(path, c.bytes);
+        QElapsedTimer clock;
+        clock.start();
+        const Reader reader(path);
+        const qint64 opened = clock.elapsed();
+        const Result extracted = Extract(path, {QStringLiteral("*.*")}, dir.file("out"));
+        EXPECT_EQ(reader.code(), kTooManyMembers);
+        EXPECT_TRUE(reader.members().isEmpty());
+        EXPECT_LT(opened, 50);
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_EQ(extracted.code, kTooManyMembers);
+        EXPECT_EQ(extracted.message, QStringLiteral("The archive holds more than %L1 files to unpack.").arg(1000));
+        EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
+    }
 }
 
 TEST(ZipArchive, FailedOrCancelledWriteKeepsTheEarlierArchive)
