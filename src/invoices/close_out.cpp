@@ -8,11 +8,14 @@
 #include "platform/db/table_cursor.h"
 #include "platform/db/transaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <sys/statvfs.h>
 #include <utility>
 
 namespace zt {
@@ -159,9 +162,17 @@ DbError landedBefore(const DbError &error, const CloseOutResult &soFar)
 
 } // namespace
 
+qint64 FolderRoom(const QString &folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 Money threshold, QDate day, const Progress &progress, qsizetype batchAccounts,
-                                int runCacheKiB)
+                                int runCacheKiB, const RoomSource &room)
 {
     ErrorGuard guard(QStringLiteral("frmRptInvoices.DoCloseOut"));
     CloseOutRun run(club, skipAtOrBelowThreshold, threshold, day);
@@ -190,8 +201,16 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // closes it out again; any answer giving it up stops the run there,
     // since the next account would meet the same error). Once a halved batch
     // has landed, the batches after it start from its size and double as
-    // they land, back to the size of the aim: a disk with room for part of a
-    // batch goes on in batches near that room, not one commit per account.
+    // they land, back to the size of the aim (or as far as the room the
+    // disk reports allows at once). Once the disk has refused a
+    // batch, each batch is also held to the room the disk reports for the
+    // club's folder and its journal's, against the bytes per weight measured
+    // so far (the pages the batch before wrote, each journalled or added to
+    // the file) and at least those of any batch refused with that room: a
+    // disk with room for part of a batch goes on in batches near that room,
+    // neither one commit per account nor a refused try for every batch that
+    // lands; a disk that reports no room at all goes straight to the one
+    // account that is asked about.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -232,6 +251,37 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         result.abandoned = guard.closesWindow();
         return result;
     }
+    // The room for the next batch's journal and the pages it adds: the least
+    // the disk reports for the club's folder and for the folder the journal
+    // lies in (beside the file the club's name leads to), with a journal
+    // kept between transactions, written over in place; -1 when the disk
+    // does not say.
+    const QString clubPath = club.path();
+    const QString realPath = QFileInfo(clubPath).canonicalFilePath();
+    const auto roomNow = [&]() -> qint64 {
+        if (!room)
+            return -1;
+        qint64 least = -1;
+        for (const QString &file : {clubPath, realPath}) {
+            if (file.isEmpty())
+                continue;
+            const qint64 left = room(QFileInfo(file).absolutePath());
+            if (left >= 0)
+                least = least < 0 ? left : std::min(least, left);
+        }
+        if (least < 0)
+            return -1;
+        const QFileInfo journal((realPath.isEmpty() ? clubPath : realPath) + QStringLiteral("-journal"));
+        return least + (journal.exists() ? journal.size() : 0);
+    };
+    // Each page a batch writes takes a page and its number and check sum in
+    // the journal, or a page added to the file; the journal's header and the
+    // file's last block come beside them.
+    const qint64 pageBytes = qint64(club.pageSize()) + 8;
+    const qint64 roomSlack = 4 * pageBytes;
+    double roomPagesPerWeight = pagesPerWeight;
+    double refusedBytesPerWeight = 0;
+    bool tight = false;
     const auto weight = [&](qint32 familyNo) {
         const qint64 n = lines.value(familyNo);
         return n > 0 ? n + 1 : 0;
@@ -257,7 +307,15 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     qsizetype halfEnd = accounts.size();
     while (next < accounts.size() && !guard.abandoned()) {
         const qint64 aimed = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
-        const qint64 budget = cap > 0 ? std::min(cap, aimed) : aimed;
+        qint64 budget = cap > 0 ? std::min(cap, aimed) : aimed;
+        const qint64 roomBefore = tight ? roomNow() : -1;
+        if (roomBefore >= 0) {
+            const double bytesPerWeight =
+                std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedBytesPerWeight));
+            const double usable = double(roomBefore - roomSlack);
+            const qint64 fits = usable > 0 ? qint64(usable / bytesPerWeight) : 0;
+            budget = std::min(budget, std::max<qint64>(1, fits));
+        }
         const QList<qint32> batch = nextBatch(next, halfEnd, budget);
         const qint64 weighed = batchWeight;
         halfEnd = accounts.size();
@@ -290,15 +348,23 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (refused) {
             halfEnd = next + batch.size() / 2;
             cap = std::max<qint64>(1, weighed);
+            // A batch that did not fit in the room the disk reported costs
+            // more than that room per weight.
+            tight = true;
+            if (roomBefore > 0 && weighed > 0)
+                refusedBytesPerWeight = std::max(refusedBytesPerWeight, double(roomBefore) / double(weighed));
             continue;
         }
+        if (weighed > 0 && pagesWritten > 0)
+            roomPagesPerWeight = double(pagesWritten) / double(weighed);
         result.accountsClosed += closed.accountsClosed;
         result.transactionsMoved += closed.transactionsMoved;
         if (cap > 0) {
             // Growing back: the pages a small batch writes per weight say
-            // nothing of a batch of the aim's size.
+            // nothing of a batch of the aim's size. Where the disk reports
+            // its room, that room holds the batches from here on.
             cap = 2 * std::max<qint64>(1, weighed);
-            if (cap >= aimed || batch.size() >= batchAccounts)
+            if (cap >= aimed || batch.size() >= batchAccounts || roomBefore >= 0)
                 cap = 0;
         } else if (weighed > 0 && pagesWritten > 0) {
             pagesPerWeight = std::max(double(pagesWritten) / double(weighed), pagesPerWeight / 8);

@@ -44,6 +44,11 @@ constexpr int kCloseOutCacheKiB = 256 * 1024;
 // The most accounts one batch holds, beside the pages: no cap of its own.
 constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max();
 
+// The room left for writes on the disk that holds `folder`, in bytes (what
+// the file system gives an ordinary user), or -1 when it does not say.
+qint64 FolderRoom(const QString &folder);
+using RoomSource = std::function<qint64(const QString &folder)>;
+
 // Closes out `ticked` (family_no; taken in the order of family_no, whatever
 // the order given, each account once) on `day`. A batch is
 // sized by the pages the batch before it wrote to the file, for each open
@@ -62,7 +67,9 @@ constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max
 // (notDone). Any other failure of a batch (a full disk, an I/O error, a
 // damaged file) rolls it back and its first half goes again, halved until it
 // lands; the batches after one that was halved start from the size that
-// landed and double as they land, back to the aimed size. A batch of one
+// landed and double as they land, back to the aimed size, and from then on
+// no batch outgrows the room that `room` reports for the club's folder (and
+// its journal's) against the pages per weight measured so far. A batch of one
 // account that fails is asked about: Retry closes it out again; Ignore,
 // Abort or a Retry given up stop the run there (notDone; abandoned after
 // Abort or a Retry given up).
@@ -72,7 +79,8 @@ constexpr qsizetype kCloseOutBatchAccounts = std::numeric_limits<qsizetype>::max
 // landed, batches before a failure included.
 CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked, bool skipAtOrBelowThreshold,
                                 Money threshold, QDate day, const Progress &progress = {},
-                                qsizetype batchAccounts = kCloseOutBatchAccounts, int runCacheKiB = kCloseOutCacheKiB);
+                                qsizetype batchAccounts = kCloseOutBatchAccounts, int runCacheKiB = kCloseOutCacheKiB,
+                                const RoomSource &room = FolderRoom);
 
 // The closing message: "None of the accounts selected had transactions to
 // move to history." or "<n> accounts had <m> transactions moved to history.";

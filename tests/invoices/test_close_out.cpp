@@ -451,15 +451,19 @@ quint32 CommitsLanded(const QString &path)
 }
 
 // The disk fills at the commit of the second batch. While the box is up the
-// user frees all of the room, room for one account's journal (and for what
-// the club file grows by in the whole run), or none, and answers Retry
-// (Abort when asked again). A batch the disk refuses goes again in halves,
-// the box comes only once one account alone does not fit, and the batches
-// after it grow back from the size that landed: the run lands at most the
-// commits of the same run without the error, plus one for each halving,
-// plus two. With room freed the club ends as that run leaves it, each
-// account closed out once; with none, the accounts of the first batch are
-// closed out and the others left as they were.
+// user frees all of the room, room for a batch of a tenth of the size
+// aimed at, room for one account's journal (each with what the club file
+// grows by in the whole run), or none, and answers Retry (Abort when
+// asked again). A batch the disk refuses goes again in halves, the box
+// comes only once one account alone does not fit, and the batches after it
+// grow back from the size that landed as far as the room the disk reports
+// allows: over the whole run the disk refuses no more tries than the
+// halvings of the batch it refused first, plus a few, not one for each
+// batch that lands. With all of the room freed the run lands at most the
+// commits of the same run without the error, plus one for each refused
+// try, plus two. With room freed the club ends as the run without the
+// error leaves it, each account closed out once; with none, the accounts of
+// the first batch are closed out and the others left as they were.
 TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
 {
     const int accounts = 2500;
@@ -504,6 +508,26 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         FailingDisk::heal();
     }
     ASSERT_GT(oneAccount, 0);
+    // The room a batch of a tenth of the aim takes.
+    qint64 tenthBatch = 0;
+    {
+        const QString tenthPath = CopyOf(path, QStringLiteral("tenth.zdb"));
+        db::Database tenth(tenthPath, db::OpenMode::Shared);
+        FailingDisk::measure(tenthPath);
+        ASSERT_EQ(CloseOutAccounts(tenth, ids.mid(accounts / 2, batch / 10), false, Money(), day).accountsClosed,
+                  batch / 10);
+        tenthBatch = FailingDisk::peakGrowth();
+        FailingDisk::heal();
+    }
+    ASSERT_GT(tenthBatch, oneAccount);
+    // The disk's room as the disk under the club reports it.
+    const RoomSource disk = [](const QString &folder) {
+        const qint64 left = FailingDisk::roomLeft();
+        return left >= 0 ? left : FolderRoom(folder);
+    };
+    int halvings = 0;
+    for (int n = batch; n > 1; n = (n + 1) / 2)
+        ++halvings;
 
     struct Freed
     {
@@ -511,7 +535,8 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         qint64 bytes; // -1: all of it
     };
     for (const Freed &freed :
-         {Freed{"all of it", -1}, Freed{"one account's journal", oneAccount + fileGrowth}, Freed{"none", 0}}) {
+         {Freed{"all of it", -1}, Freed{"room for batches of a tenth of the aim", tenthBatch + fileGrowth},
+          Freed{"one account's journal", oneAccount + fileGrowth}, Freed{"none", 0}}) {
         SCOPED_TRACE(freed.room);
         const bool none = freed.bytes == 0;
         const QString runPath = CopyOf(path, QStringLiteral("run.zdb"));
@@ -555,7 +580,7 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         prompts.press(ui::Button::Retry);
         if (none)
             prompts.press(ui::Button::Abort);
-        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch);
+        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch, kCloseOutCacheKiB, disk);
         sqlite3_commit_hook(d.handle(), nullptr, nullptr);
         sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
         FailingDisk::heal();
@@ -566,10 +591,15 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         const QString box = prompts.shown().last().text;
         EXPECT_TRUE(box.contains("Error Source: frmRptInvoices.DoCloseOut\n")) << box.toStdString();
         EXPECT_TRUE(box.contains("Error Number: 61\n")) << box.toStdString();
-        const int halvings = tries.rollbacks - boxes;
+        const int refused = tries.rollbacks - boxes;
         const qint64 commits = CommitsLanded(runPath) - landedBefore;
-        EXPECT_LE(commits, plainCommits + halvings + 2)
-            << "halvings: " << halvings << ", commits tried: " << tries.commits;
+        EXPECT_LE(refused, halvings + 3) << "commits landed: " << commits;
+        if (freed.bytes < 0) {
+            EXPECT_LE(commits, plainCommits + refused + 2)
+                << "refused: " << refused << ", commits tried: " << tries.commits;
+        } else if (!none) {
+            EXPECT_LT(commits, (accounts - batch) / 10) << "batches near the room, not one commit per account";
+        }
         EXPECT_FALSE(d.inTransaction());
 
         if (none) {

@@ -87,6 +87,16 @@ public:
         freeRoom(std::numeric_limits<qint64>::max());
     }
     static qint64 peakGrowth() { return state().peak; }
+    // The room the disk says it has left under the watched path: none while
+    // a full disk fails every write, what is left of the room it got back,
+    // or -1 while it is not full (the real disk's room holds).
+    static qint64 roomLeft()
+    {
+        const State &s = state();
+        if (s.failure != Full)
+            return -1;
+        return s.room < 0 ? 0 : std::max<qint64>(0, s.room - s.grown);
+    }
 
 private:
     struct State
