@@ -112,8 +112,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "close_out_full_disk CLUB.zdb [--fill-after-first] [--keep BYTES] "
-                             "[--free-at-box BYTES]\n");
+        std::fprintf(stderr,
+                     "close_out_full_disk CLUB.zdb [--fill-after-first] [--keep BYTES] "
+                     "[--free-at-box BYTES]\n");
         return 2;
     }
     const QString path = QFileInfo(args.first()).absoluteFilePath();

@@ -201,9 +201,9 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // closes it out again; any answer giving it up stops the run there,
     // since the next account would meet the same error). Once a halved batch
     // has landed, the batches after it start from its size and double as
-    // they land, back to the size of the aim (or as far as the room the
-    // disk reports allows at once). Once the disk has refused a
-    // batch, each batch is also held to the room the disk reports for the
+    // they land, back to the size of the aim, or where the disk reports its
+    // room, at once as far as that room allows. Once the disk has refused a
+    // batch, each batch is held to the room the disk reports for the
     // club's folder and its journal's, against the bytes per weight measured
     // so far (the pages the batch before wrote, each journalled or added to
     // the file) and at least those of any batch refused with that room: a
