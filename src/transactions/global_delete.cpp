@@ -3,6 +3,7 @@
 #include "accounts/account_balances.h"
 #include "core/lookups.h"
 #include "platform/db/database.h"
+#include "platform/db/rows_after.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -29,18 +30,36 @@ QString filterWhere(const TranDeleteFilter &filter, QVariantList &params)
     return where;
 }
 
+// The columns of the list's order, the key last, so that every row has a
+// place of its own.
+QStringList sortColumns(TranDeleteSort sort)
+{
+    QStringList columns;
+    switch (sort) {
+    case TranDeleteSort::AcctNo: columns = {"f.acct_no", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::AcctName: columns = {"f.primary_lastname", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Code: columns = {"t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::PostingDate: columns = {"t.posting_date", "t.trans_abbr"}; break;
+    case TranDeleteSort::Description: columns = {"t.trans_description", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Charge: columns = {"t.debit_amount", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Credit: columns = {"t.credit_amount", "t.trans_abbr", "t.posting_date"}; break;
+    }
+    columns << QStringLiteral("t.invtran_ptr");
+    return columns;
+}
+
 QString orderBy(TranDeleteSort sort)
 {
-    switch (sort) {
-    case TranDeleteSort::AcctNo: return QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::AcctName: return QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Code: return QStringLiteral("t.trans_abbr, t.posting_date");
-    case TranDeleteSort::PostingDate: return QStringLiteral("t.posting_date, t.trans_abbr");
-    case TranDeleteSort::Description: return QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Charge: return QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Credit: return QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date");
-    }
-    return QStringLiteral("t.invtran_ptr");
+    return sortColumns(sort).join(QStringLiteral(", "));
+}
+
+// The list query's columns, in their order.
+const QStringList &listColumns()
+{
+    static const QStringList columns = {
+        "t.invtran_ptr", "t.family_no",    "f.acct_no",           "f.primary_lastname", "f.primary_firstname1",
+        "t.trans_abbr",  "t.posting_date", "t.trans_description", "t.debit_amount",     "t.credit_amount"};
+    return columns;
 }
 
 } // namespace
@@ -94,18 +113,23 @@ TranDeleteRow TranDeleteList::at(qsizetype i) const
 }
 
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
-                                        int limit)
+                                        int limit, const QVariantList &after, QVariantList *last)
 {
     QVariantList params;
-    const QString where = filterWhere(filter, params);
+    QString where = filterWhere(filter, params);
+    const QStringList order = sortColumns(sort);
+    if (!after.isEmpty())
+        where += QStringLiteral(" AND ") + db::RowsAfter(order, after, params);
     db::Statement q(dataDb,
-                    QStringLiteral("SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, "
-                                   "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
-                                   "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
-                                   "INNER JOIN Family f ON t.family_no = f.family_no")
-                        + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr")
+                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM \"Transaction\" t INNER JOIN Family f ON t.family_no = f.family_no")
+                        + where + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))
                         + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
     q.bindAll(params);
+    // Where the sort values stand among the columns read.
+    QList<int> sortAt;
+    for (const QString &column : order)
+        sortAt << int(listColumns().indexOf(column));
     TranDeleteList rows;
     while (q.next()) {
         TranDeleteRow r;
@@ -119,6 +143,12 @@ TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFi
         r.charge = q.money(8);
         r.credit = q.money(9);
         rows.append(r);
+        // The row's sort values, as stored: the next slice starts after the last one's.
+        if (last) {
+            last->clear();
+            for (int at : sortAt)
+                last->append(q.value(at));
+        }
     }
     return rows;
 }

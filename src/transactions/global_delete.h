@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -112,9 +113,12 @@ QDate DefaultDeleteDate(db::Database &dataDb);
 
 // The transactions the filter passes whose account exists, in the sort
 // order; with `limit`, only the first that many. A To date before the From
-// date lists nothing. Throws DbError.
+// date lists nothing. With `after` (the sort values of a row as `last` gave
+// them), only the rows after that row in the sort order: the next slice of
+// a list read in slices. `last`, when given, receives the sort values of
+// the last row read (left as it was when none was). Throws DbError.
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
-                                        int limit = 0);
+                                        int limit = 0, const QVariantList &after = {}, QVariantList *last = nullptr);
 
 struct TranDeleteOutcome
 {

@@ -17,6 +17,7 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 
+#include <QBrush>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,26 +31,49 @@
 
 namespace zt {
 
+namespace {
+// The rows read at a time after the first screen: a slice is one short read
+// between the events of the screen.
+constexpr int kSliceRows = 1000;
+} // namespace
+
 void TranDeleteModel::setRows(TranDeleteList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_listed.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_listed.insert(m_rows.key(i));
     ticked.clear();
     endResetModel();
 }
 
-void TranDeleteModel::extendRows(TranDeleteList rows)
+void TranDeleteModel::appendRows(const TranDeleteList &rows)
 {
-    const qsizetype shown = m_rows.size();
-    if (rows.size() <= shown) {
-        m_rows = std::move(rows);
+    // A row that another workstation moved in the order between two slices
+    // may come again further down: it stays where it was first listed,
+    // with its tick.
+    QList<qsizetype> added;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!m_listed.contains(rows.key(i)))
+            added << i;
+    if (added.isEmpty())
         return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size()) - 1);
+    for (qsizetype i : std::as_const(added)) {
+        m_listed.insert(rows.key(i));
+        m_rows.append(rows.at(i));
     }
-    beginInsertRows({}, int(shown), int(rows.size()) - 1);
-    m_rows = std::move(rows);
     endInsertRows();
-    if (shown > 0)
-        emit dataChanged(index(0, 0), index(int(shown) - 1, columnCount() - 1)); // as read now
+}
+
+void TranDeleteModel::markHeader(int column)
+{
+    const int before = std::exchange(m_marked, column);
+    if (before > 0)
+        emit headerDataChanged(Qt::Horizontal, before, before);
+    if (column > 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void TranDeleteModel::toggle(int row)
@@ -107,6 +131,9 @@ QVariant TranDeleteModel::headerData(int section, Qt::Orientation orientation, i
                                      "Charge", "Credit", "Category", ""};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 11)
         return QString::fromLatin1(captions[section]);
+    // The sort column's heading is yellow; the others keep the button face.
+    if (orientation == Qt::Horizontal && role == Qt::BackgroundRole && section > 0 && section == m_marked)
+        return QBrush(Qt::yellow);
     return {};
 }
 
@@ -217,7 +244,9 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     // The account's name, the description and the category share the room
     // the other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
-    m_rest = new RestOfList(m_grid->viewport(), *gDataDB, [this] { readRest(); });
+    // The rows after the first screen, a slice at a time between the events.
+    m_rest = new RestOfList(
+        m_grid->viewport(), *gDataDB, [this] { readRest(); }, [this] { return m_restPending; });
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.
@@ -247,8 +276,10 @@ bool frmFamGlobalTranDelete::load()
         return false;
     m_dates[0]->setDate(start);
     m_dates[1]->setDate(start);
-    // The first screen's rows now, the rest once they are drawn.
+    // The first screen's rows now, the rest once they are drawn; the list
+    // opens sorted by the account's name, its heading marked.
     const bool ok = readList(RowsReadFirst(*m_grid));
+    m_model->markHeader(int(TranDeleteSort::AcctName));
     m_loading = false;
     return ok;
 }
@@ -267,7 +298,8 @@ TranDeleteFilter frmFamGlobalTranDelete::filter() const
 
 bool frmFamGlobalTranDelete::GetTrans()
 {
-    return readList(0);
+    // The first screen's rows now, the rest once they are drawn.
+    return readList(RowsReadFirst(*m_grid));
 }
 
 bool frmFamGlobalTranDelete::readList(int limit)
@@ -275,8 +307,10 @@ bool frmFamGlobalTranDelete::readList(int limit)
     // The list shown stays until a new one is read.
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
     const auto read = guard.step([&] {
-        m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit));
-        m_rest->setPending(limit > 0 && m_model->rowCount() >= limit);
+        QVariantList end;
+        m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit, {}, &end));
+        m_end = end;
+        m_restPending = limit > 0 && m_model->rowCount() >= limit;
     });
     if (guard.closesWindow()) {
         reject();
@@ -287,15 +321,17 @@ bool frmFamGlobalTranDelete::readList(int limit)
 
 void frmFamGlobalTranDelete::readRest()
 {
-    TranDeleteList all = ListTransactionsToDelete(*gDataDB, filter(), m_sort);
-    const TranDeleteList &shown = m_model->rows();
-    bool same = all.size() >= shown.size();
-    for (qsizetype i = 0; same && i < shown.size(); ++i)
-        same = all.key(i) == shown.key(i);
-    if (same)
-        m_model->extendRows(std::move(all));
-    else
-        m_model->setRows(std::move(all));
+    if (!m_restPending || m_end.isEmpty()) {
+        m_restPending = false;
+        return;
+    }
+    // After the last row read, by the list's order: the rows listed stay
+    // as they are, with their ticks, whatever another workstation changed.
+    QVariantList end = m_end;
+    const TranDeleteList more = ListTransactionsToDelete(*gDataDB, filter(), m_sort, kSliceRows, m_end, &end);
+    m_end = end;
+    m_restPending = more.size() >= kSliceRows;
+    m_model->appendRows(more);
 }
 
 void frmFamGlobalTranDelete::headingClicked(int column)
@@ -303,6 +339,7 @@ void frmFamGlobalTranDelete::headingClicked(int column)
     if (column < 2 || column > 8)
         return;
     m_sort = TranDeleteSort(column);
+    m_model->markHeader(column);
     GetTrans();
 }
 
@@ -336,15 +373,19 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         ui::msgBox(QStringLiteral("Nothing to delete."));
         return;
     }
+    // The rows ticked when the user asked, by key: the rest of the list may
+    // come in while the question is up.
+    const QSet<qint32> ticked = m_model->ticked;
     if (ui::msgBox(QStringLiteral("Are you sure you want to delete the selected transactions ?"), ui::Buttons::YesNo)
         != ui::Button::Yes)
         return;
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
     // The deletion is one transaction: an error leaves every row as it
     // was, and its box says so.
+    TranDeleteOutcome outcome;
     guard.step([&] {
         SayingOutcome(QStringLiteral("No transaction was deleted."),
-                      [&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
+                      [&] { outcome = DeleteTickedTransactions(*gDataDB, filter(), ticked); });
     });
     if (guard.closesWindow()) {
         reject();
@@ -356,6 +397,17 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
     if (guard.failed())
         return;
     GetTrans();
+    // Rows ticked that another workstation deleted, or changed so that the
+    // filter no longer takes them in, since they were listed.
+    if (outcome.deleted < ticked.size()) {
+        const qsizetype gone = ticked.size() - outcome.deleted;
+        ui::msgBox(QStringLiteral("%1 of the %2 selected transactions %3 not deleted: another workstation deleted %4 "
+                                  "or changed %4 since the list was read.")
+                       .arg(gone)
+                       .arg(ticked.size())
+                       .arg(gone == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                       .arg(gone == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    }
 }
 
 } // namespace zt
