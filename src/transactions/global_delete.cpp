@@ -3,7 +3,6 @@
 #include "accounts/account_balances.h"
 #include "core/lookups.h"
 #include "platform/db/database.h"
-#include "platform/db/rows_after.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -112,43 +111,84 @@ TranDeleteRow TranDeleteList::at(qsizetype i) const
     return row;
 }
 
+namespace {
+
+TranDeleteRow rowOf(const db::Statement &q)
+{
+    TranDeleteRow r;
+    r.invtranPtr = qint32(q.int64(0));
+    r.familyNo = qint32(q.int64(1));
+    r.acctNo = qint32(q.int64(2));
+    r.acctName = q.text(3) + QStringLiteral(", ") + q.text(4);
+    r.code = q.text(5);
+    r.postingDate = q.date(6);
+    r.description = q.text(7);
+    r.charge = q.money(8);
+    r.credit = q.money(9);
+    return r;
+}
+
+const QString kListFrom = QStringLiteral(" FROM \"Transaction\" t INNER JOIN Family f ON t.family_no = f.family_no");
+
+} // namespace
+
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
-                                        int limit, const QVariantList &after, QVariantList *last)
+                                        int limit)
 {
     QVariantList params;
-    QString where = filterWhere(filter, params);
-    const QStringList order = sortColumns(sort);
-    if (!after.isEmpty())
-        where += QStringLiteral(" AND ") + db::RowsAfter(order, after, params);
+    const QString where = filterWhere(filter, params);
     db::Statement q(dataDb,
-                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", "))
-                        + QStringLiteral(" FROM \"Transaction\" t INNER JOIN Family f ON t.family_no = f.family_no")
-                        + where + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))
+                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", ")) + kListFrom + where
+                        + QStringLiteral(" ORDER BY ") + orderBy(sort)
                         + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
     q.bindAll(params);
-    // Where the sort values stand among the columns read.
-    QList<int> sortAt;
-    for (const QString &column : order)
-        sortAt << int(listColumns().indexOf(column));
     TranDeleteList rows;
+    while (q.next())
+        rows.append(rowOf(q));
+    return rows;
+}
+
+QList<qint32> TransactionKeysToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT t.invtran_ptr") + kListFrom + where + QStringLiteral(" ORDER BY ")
+                        + orderBy(sort));
+    q.bindAll(params);
+    QList<qint32> keys;
+    while (q.next())
+        keys << qint32(q.int64(0));
+    return keys;
+}
+
+TranDeleteList TransactionsToDeleteByKey(db::Database &dataDb, const TranDeleteFilter &filter,
+                                         const QList<qint32> &keys)
+{
+    TranDeleteList rows;
+    if (keys.isEmpty())
+        return rows;
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    QStringList texts;
+    texts.reserve(keys.size());
+    for (qint32 key : keys)
+        texts << QString::number(key);
+    params << QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", ")) + kListFrom + where
+                        + QStringLiteral(" AND t.invtran_ptr IN (SELECT value FROM json_each(?))"));
+    q.bindAll(params);
+    QHash<qint32, TranDeleteRow> found;
+    found.reserve(keys.size());
     while (q.next()) {
-        TranDeleteRow r;
-        r.invtranPtr = qint32(q.int64(0));
-        r.familyNo = qint32(q.int64(1));
-        r.acctNo = qint32(q.int64(2));
-        r.acctName = q.text(3) + QStringLiteral(", ") + q.text(4);
-        r.code = q.text(5);
-        r.postingDate = q.date(6);
-        r.description = q.text(7);
-        r.charge = q.money(8);
-        r.credit = q.money(9);
-        rows.append(r);
-        // The row's sort values, as stored: the next slice starts after the last one's.
-        if (last) {
-            last->clear();
-            for (int at : sortAt)
-                last->append(q.value(at));
-        }
+        TranDeleteRow r = rowOf(q);
+        found.insert(r.invtranPtr, std::move(r));
+    }
+    for (qint32 key : keys) {
+        const auto row = found.constFind(key);
+        if (row != found.cend())
+            rows.append(*row);
     }
     return rows;
 }

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 #include <vector>
 
@@ -113,12 +112,19 @@ QDate DefaultDeleteDate(db::Database &dataDb);
 
 // The transactions the filter passes whose account exists, in the sort
 // order; with `limit`, only the first that many. A To date before the From
-// date lists nothing. With `after` (the sort values of a row as `last` gave
-// them), only the rows after that row in the sort order: the next slice of
-// a list read in slices. `last`, when given, receives the sort values of
-// the last row read (left as it was when none was). Throws DbError.
+// date lists nothing. Throws DbError.
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
-                                        int limit = 0, const QVariantList &after = {}, QVariantList *last = nullptr);
+                                        int limit = 0);
+
+// The keys (invtran_ptr) of the same transactions in the same order: the
+// order of a list whose rows are then read in slices. Throws DbError.
+QList<qint32> TransactionKeysToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort);
+
+// The rows of `keys` that the filter still passes with their account, in
+// the order of `keys`; a key whose row is gone, or no longer passes, is
+// left out. Throws DbError.
+TranDeleteList TransactionsToDeleteByKey(db::Database &dataDb, const TranDeleteFilter &filter,
+                                         const QList<qint32> &keys);
 
 struct TranDeleteOutcome
 {

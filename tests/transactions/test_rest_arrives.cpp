@@ -90,7 +90,10 @@ protected:
     }
 
     // The other workstation takes the whole club: the rest is kept out.
-    void holdTheClub() { holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30)); }
+    void holdTheClub()
+    {
+        holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+    }
 
     // While the command's box is up: the other workstation lets go, makes
     // its change, and the rest of the list comes in.
@@ -216,8 +219,9 @@ TEST_P(RestArrives, TheCommandActsOnTheRowTheUserChose)
         const QStringList said = boxTexts();
         if (gone) {
             ASSERT_EQ(said.size(), 2) << said.join("\n---\n").toStdString();
-            EXPECT_EQ(said[1], "Account # 6 no longer exists: another workstation deleted it. The amount was not "
-                               "stored.");
+            EXPECT_EQ(said[1],
+                      "Account # 6 no longer exists: another workstation deleted it. The amount was not "
+                      "stored.");
             EXPECT_EQ(rows("SELECT acct_no FROM Family WHERE COALESCE(speedaddamount_1, 0) <> 0"), QStringList{});
             EXPECT_EQ(shownAmounts(*grid->model()), QStringList{});
         } else {
@@ -261,8 +265,9 @@ TEST_P(RestArrives, TheCommandActsOnTheRowTheUserChose)
     EXPECT_EQ(said[0], "Are you sure you want to delete the selected transactions ?");
     if (gone) {
         ASSERT_EQ(said.size(), 2) << said.join("\n---\n").toStdString();
-        EXPECT_EQ(said[1], "1 of the 3 selected transactions was not deleted: another workstation deleted it or "
-                           "changed it since the list was read.");
+        EXPECT_EQ(said[1],
+                  "1 of the 3 selected transactions was not deleted: another workstation deleted it or "
+                  "changed it since the list was read.");
     } else {
         EXPECT_EQ(said.size(), 1) << said.join("\n---\n").toStdString();
     }
@@ -314,9 +319,9 @@ TEST_F(SortHeading, GlobalDeleteMarksTheSortColumnYellow)
     EXPECT_EQ(yellow(), QList<int>{3});
     QHeaderView *header = grid->horizontalHeader();
     const auto clickHeading = [&](int column) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
         QCoreApplication::processEvents();
     };
     clickHeading(5);
@@ -327,18 +332,17 @@ TEST_F(SortHeading, GlobalDeleteMarksTheSortColumnYellow)
     EXPECT_EQ(yellow(), QList<int>{8});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, RestArrives,
-    ::testing::Values(RestCase{Command::AmountKeptOutThenRetry, Meanwhile::Nothing},
-                      RestCase{Command::AmountKeptOutThenRetry, Meanwhile::RowAdded},
-                      RestCase{Command::AmountKeptOutThenRetry, Meanwhile::ChosenRowGone},
-                      RestCase{Command::AmountRefusedThenFixed, Meanwhile::Nothing},
-                      RestCase{Command::AmountRefusedThenFixed, Meanwhile::RowAdded},
-                      RestCase{Command::AmountRefusedThenFixed, Meanwhile::ChosenRowGone},
-                      RestCase{Command::TicksThenYes, Meanwhile::Nothing},
-                      RestCase{Command::TicksThenYes, Meanwhile::RowAdded},
-                      RestCase{Command::TicksThenYes, Meanwhile::ChosenRowGone}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Lists, RestArrives,
+                         ::testing::Values(RestCase{Command::AmountKeptOutThenRetry, Meanwhile::Nothing},
+                                           RestCase{Command::AmountKeptOutThenRetry, Meanwhile::RowAdded},
+                                           RestCase{Command::AmountKeptOutThenRetry, Meanwhile::ChosenRowGone},
+                                           RestCase{Command::AmountRefusedThenFixed, Meanwhile::Nothing},
+                                           RestCase{Command::AmountRefusedThenFixed, Meanwhile::RowAdded},
+                                           RestCase{Command::AmountRefusedThenFixed, Meanwhile::ChosenRowGone},
+                                           RestCase{Command::TicksThenYes, Meanwhile::Nothing},
+                                           RestCase{Command::TicksThenYes, Meanwhile::RowAdded},
+                                           RestCase{Command::TicksThenYes, Meanwhile::ChosenRowGone}),
+                         caseName);
 
 } // namespace
 } // namespace zt::test

@@ -19,6 +19,7 @@
 
 #include <QBrush>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,10 +308,11 @@ bool frmFamGlobalTranDelete::readList(int limit)
     // The list shown stays until a new one is read.
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
     const auto read = guard.step([&] {
-        QVariantList end;
-        m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit, {}, &end));
-        m_end = end;
+        m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit));
         m_restPending = limit > 0 && m_model->rowCount() >= limit;
+        m_keysRead = false;
+        m_restKeys.clear();
+        m_restAt = 0;
     });
     if (guard.closesWindow()) {
         reject();
@@ -321,16 +323,47 @@ bool frmFamGlobalTranDelete::readList(int limit)
 
 void frmFamGlobalTranDelete::readRest()
 {
-    if (!m_restPending || m_end.isEmpty()) {
-        m_restPending = false;
+    if (!m_restPending)
+        return;
+    if (!m_keysRead) {
+        // The order of the whole list, keys only, in one short read (the
+        // list's order needs every row of the filter sorted); the rows then
+        // a slice at a time by their keys.
+        const QList<qint32> keys = TransactionKeysToDelete(*gDataDB, filter(), m_sort);
+        // The rest goes on after the last row listed that is still there: a
+        // row another workstation added that sorts among those listed is not
+        // put at the end, out of its place.
+        QHash<qint32, qsizetype> at;
+        at.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            at.insert(keys[i], i);
+        qsizetype from = 0;
+        for (qsizetype r = m_model->rows().size(); r-- > 0;) {
+            const auto found = at.constFind(m_model->rows().key(r));
+            if (found != at.cend()) {
+                from = *found + 1;
+                break;
+            }
+        }
+        m_restKeys.clear();
+        for (qsizetype i = from; i < keys.size(); ++i)
+            if (!m_model->isListed(keys[i]))
+                m_restKeys << keys[i];
+        m_restAt = 0;
+        m_keysRead = true;
+        m_restPending = !m_restKeys.isEmpty();
         return;
     }
-    // After the last row read, by the list's order: the rows listed stay
-    // as they are, with their ticks, whatever another workstation changed.
-    QVariantList end = m_end;
-    const TranDeleteList more = ListTransactionsToDelete(*gDataDB, filter(), m_sort, kSliceRows, m_end, &end);
-    m_end = end;
-    m_restPending = more.size() >= kSliceRows;
+    // The rows listed stay as they are, with their ticks, whatever another
+    // workstation changed; a row gone since its key was read is left out.
+    const QList<qint32> slice = m_restKeys.mid(m_restAt, kSliceRows);
+    const TranDeleteList more = TransactionsToDeleteByKey(*gDataDB, filter(), slice);
+    m_restAt += slice.size();
+    m_restPending = m_restAt < m_restKeys.size();
+    if (!m_restPending) {
+        m_restKeys.clear();
+        m_restAt = 0;
+    }
     m_model->appendRows(more);
 }
 

@@ -32,6 +32,7 @@ public:
     // are kept.
     void appendRows(const TranDeleteList &rows);
     const TranDeleteList &rows() const { return m_rows; }
+    bool isListed(qint32 key) const { return m_listed.contains(key); }
     // The ticked rows' keys (invtran_ptr).
     QSet<qint32> ticked;
     // Marks the heading of `column` yellow, as the sort column.
@@ -74,9 +75,9 @@ private:
     // Reads the list, with `limit` only its first that many rows (the rest
     // by readRest); every tick is dropped.
     bool readList(int limit);
-    // Reads the next slice of the rows after those listed, in the list's
-    // order after the last one read, and adds them, the ticks kept.
-    // Throws DbError.
+    // Reads the next slice of the rest of the list: first the keys of the
+    // whole list in its order, then the rows of the next keys, added after
+    // those listed with the ticks kept. Throws DbError.
     void readRest();
 
     QRadioButton *m_category[6] = {};
@@ -88,7 +89,9 @@ private:
     bool m_loading = true;
     RestOfList *m_rest = nullptr; // the rows after the first screen
     bool m_restPending = false;   // rows after those listed are still to be read
-    QVariantList m_end;           // the sort values of the last row read
+    bool m_keysRead = false;      // m_restKeys read
+    QList<qint32> m_restKeys;     // the keys of the rows after the first screen, in the list's order
+    qsizetype m_restAt = 0;       // the first of m_restKeys not read yet
 };
 
 } // namespace zt

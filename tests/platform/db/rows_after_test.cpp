@@ -24,9 +24,10 @@ TEST(RowsAfter, SlicesOfAnyLengthJoinIntoTheWholeList)
         db.execute(QStringLiteral("INSERT INTO t (a, b) VALUES (?, ?)"), {names[i % 5], amounts[(i / 3) % 4]});
     const QStringList columns = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("k")};
     const auto keys = [&](const QString &where, const QVariantList &params, int limit, QVariantList *last) {
-        Statement q(db, QStringLiteral("SELECT a, b, k FROM t%1 ORDER BY a, b, k%2")
-                            .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                                 limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
+        Statement q(db,
+                    QStringLiteral("SELECT a, b, k FROM t%1 ORDER BY a, b, k%2")
+                        .arg(where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                             limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
         q.bindAll(params);
         QList<qint64> read;
         while (q.next()) {
