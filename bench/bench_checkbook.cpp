@@ -1,14 +1,18 @@
 // The checkbook register and the grids that share their columns by need,
-// on a club of 20,000 accounts with two checkbook accounts of 10,000 and
-// 50,000 rows:
+// on a club of years (20,000 accounts, 1,000,000 postings over three years
+// in posting order) with two checkbook accounts of 10,000 and 50,000 rows:
 //  - the register window opened as the Checkbook command opens it (a
 //    maximized child of the main window), timed until its first screen is
 //    on show (first_paint.h), at 10,000 and 50,000 rows, and the time until
 //    every row is read (no goal);
 //  - Speed Add listing the 20,000 accounts and Global Delete listing the
-//    20,000 postings of one day, each opened until its first screen is on
-//    show;
+//    20,000 postings of one day (beside the club's million others), each
+//    opened until its first screen is on show;
 //  each held to the first-screen goal of 100 ms (medians of five runs);
+//  Global Delete's first screen beside raw SQLite reading the same rows;
+//  - after each first screen, the longest stretch the screen's thread is
+//    held (no turn of the event loop) until the rest of the list is read,
+//    held to the same 100 ms;
 //  - the register's model alone reading the 50,000 rows and the texts of
 //    its last screen (30 rows, categories included) beside raw SQLite
 //    reading the same rows in the same order and the payees, notes and
@@ -32,6 +36,7 @@
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "platform/ui/banded_style.h"
@@ -46,6 +51,7 @@
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -61,14 +67,53 @@ namespace {
 
 constexpr int kModelRows = 50000;
 constexpr int kScreen = 30;
-constexpr int kListed = 20000; // accounts of Speed Add, postings of Global Delete
+constexpr int kListed = 20000;          // accounts of Speed Add, postings of Global Delete
+constexpr int kOtherPostings = 1000000; // the club's postings of other days, open and closed out
 constexpr double kFirstScreenGoalMs = 100.0;
 const QDate PostingDay(2025, 7, 15); // after the club's last posting: Global Delete's default day
 
 QTemporaryDir *g_work = nullptr;
 std::map<int, qint32> g_registers; // rows -> checkbook account
 frmMDI *g_main = nullptr;
-std::map<int, std::vector<double>> g_allReadMs; // rows -> opening until every row is read
+int g_firstRows = 0;                                 // the rows a grid reads before its first screen
+std::map<int, std::vector<double>> g_allReadMs;      // rows -> opening until every row is read
+std::map<std::string, std::vector<double>> g_heldMs; // window -> longest held stretch after its first screen
+
+// Ticks at every turn of the event loop (a timer of no interval) and keeps,
+// from the moment it is armed, the longest time between two ticks: the
+// longest stretch the screen's thread did not come back to its events.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_timer.start();
+    }
+    void arm()
+    {
+        m_armed = true;
+        m_longest = 0;
+        m_last = m_clock.nsecsElapsed();
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_armed)
+            m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_armed = false;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // A checkbook account of `rows` rows (one in five a deposit, payees of 400
 // names, one split each), with its running balances.
@@ -100,16 +145,18 @@ qint32 addRegister(db::Database &club, int rows, const QString &name)
     return acct;
 }
 
-// The club: 20,000 accounts, all active, an entry fee posted to each on PostingDay
-// (Global Delete's list), and the two checkbook accounts; opened as the
-// program's club with the workstation settings beside it.
+// The club: 20,000 accounts, all active, with a million postings of three
+// years as billing runs leave them, an entry fee posted to each on
+// PostingDay (Global Delete's list), and the two checkbook accounts; opened
+// as the program's club with the workstation settings beside it.
 void makeClub()
 {
     const QString path = g_work->filePath(QStringLiteral("Big.zdb"));
     bench::RealClubSize size;
     size.accounts = kListed;
     size.athletes = kListed;
-    size.postings = kListed;
+    size.postings = kOtherPostings;
+    size.layout = bench::ClubLayout::Posting;
     std::printf("writing a club of %d accounts to %s ...\n", size.accounts, qPrintable(path));
     bench::makeRealClub(path, size);
     gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
@@ -125,7 +172,12 @@ void makeClub()
         QStringLiteral("UPDATE Family SET speedaddamount_1 = 250000 + (family_no % 97) * 100 WHERE family_no <> 0"));
     const int posted = PostSpeedAdd(*gDataDB, SpeedAddFilter{StatusFilter::Both, {}}, 0,
                                     {GetInvoiceAbbr(2), PostingDay, QStringLiteral("Meet fee"), false});
-    std::printf("%d entry fees posted on %s\n", posted, qPrintable(PostingDay.toString(Qt::ISODate)));
+    std::printf("%d entry fees posted on %s, beside %lld other postings (open and closed out)\n", posted,
+                qPrintable(PostingDay.toString(Qt::ISODate)),
+                gDataDB->scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM \"Transaction\") + "
+                                               "(SELECT COUNT(*) FROM History)"))
+                        .toLongLong()
+                    - posted);
     for (const int rows : {10000, kModelRows})
         g_registers[rows] = addRegister(*gDataDB, rows, QStringLiteral("Operating %1").arg(rows));
     LoadCodeLists(*gDataDB);
@@ -146,14 +198,19 @@ template <class Done> bool processEventsUntil(Done done)
 
 // Times `open` (which gives the window and its grid, or no window) until
 // the grid's first screen is on show; the window is then closed by
-// `close`, untimed. `rows` is the count the grid must show.
-template <class Open, class Close> void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close)
+// `close`, untimed, which gives the count of rows the grid showed once its
+// rest was read: `rows` at least. `heartbeat`, when given, is armed at the
+// first screen.
+template <class Open, class Close>
+void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, Heartbeat *heartbeat = nullptr)
 {
     for (auto _ : state) {
         bool paused = false;
         bench::FirstScreenWatch watch([&] {
             state.PauseTiming();
             paused = true;
+            if (heartbeat)
+                heartbeat->arm();
         });
         const auto [window, grid] = open();
         if (!window || !grid) {
@@ -167,8 +224,7 @@ template <class Open, class Close> void timeFirstScreen(benchmark::State &state,
         const bool painted = watch.wait(10000);
         if (!paused)
             state.PauseTiming();
-        const int shown = grid->model()->rowCount();
-        close(window);
+        const int shown = close(window);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         state.ResumeTiming();
@@ -183,6 +239,7 @@ void BM_RegisterWindow(benchmark::State &state)
     const int rows = int(state.range(0));
     const qint32 acct = g_registers.at(rows);
     QElapsedTimer opened;
+    Heartbeat heartbeat;
     timeFirstScreen(
         state, rows,
         [&]() -> std::pair<QWidget *, QTableView *> {
@@ -192,15 +249,22 @@ void BM_RegisterWindow(benchmark::State &state)
         },
         [&](QWidget *window) {
             auto *reg = static_cast<frmChkRegister *>(window);
-            if (processEventsUntil([reg] { return !reg->model().restPending(); }))
+            if (processEventsUntil([reg] { return !reg->model().restPending(); })) {
                 g_allReadMs[rows].push_back(double(opened.nsecsElapsed()) / 1e6);
+                QApplication::processEvents();
+                g_heldMs["register " + std::to_string(rows)].push_back(heartbeat.longestMs());
+            }
+            const int shown = reg->model().rowCount();
             reg->close();
-        });
+            return shown;
+        },
+        &heartbeat);
 }
 BENCHMARK(BM_RegisterWindow)->Arg(10000)->Arg(kModelRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SpeedAddWindow(benchmark::State &state)
 {
+    Heartbeat heartbeat;
     timeFirstScreen(
         state, kListed,
         []() -> std::pair<QWidget *, QTableView *> {
@@ -212,12 +276,23 @@ void BM_SpeedAddWindow(benchmark::State &state)
             dialog->show();
             return {dialog, dialog->findChild<QTableView *>(QStringLiteral("TDBGridFamily"))};
         },
-        [](QWidget *window) { delete window; });
+        [&](QWidget *window) {
+            auto *dialog = static_cast<frmFamSpeedAdd *>(window);
+            if (processEventsUntil([dialog] { return !dialog->restPending(); })) {
+                QApplication::processEvents();
+                g_heldMs["speed add"].push_back(heartbeat.longestMs());
+            }
+            const int shown = dialog->model()->rowCount();
+            delete window;
+            return shown;
+        },
+        &heartbeat);
 }
 BENCHMARK(BM_SpeedAddWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GlobalDeleteWindow(benchmark::State &state)
 {
+    Heartbeat heartbeat;
     timeFirstScreen(
         state, kListed,
         []() -> std::pair<QWidget *, QTableView *> {
@@ -229,9 +304,56 @@ void BM_GlobalDeleteWindow(benchmark::State &state)
             dialog->show();
             return {dialog, dialog->findChild<QTableView *>(QStringLiteral("TDBGridTran"))};
         },
-        [](QWidget *window) { delete window; });
+        [&](QWidget *window) {
+            auto *dialog = static_cast<frmFamGlobalTranDelete *>(window);
+            if (processEventsUntil([dialog] { return !dialog->restPending(); })) {
+                QApplication::processEvents();
+                g_heldMs["global delete"].push_back(heartbeat.longestMs());
+            }
+            const int shown = dialog->model()->rowCount();
+            delete window;
+            return shown;
+        },
+        &heartbeat);
 }
 BENCHMARK(BM_GlobalDeleteWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Raw SQLite reading what Global Delete reads for its first screen: the
+// first rows of the day's postings with their accounts, by account name.
+void BM_RawGlobalDeleteFirstScreen(benchmark::State &state)
+{
+    sqlite3 *h = gDataDB->handle();
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, f.primary_firstname1, "
+                       "t.trans_abbr, t.posting_date, t.trans_description, t.debit_amount, t.credit_amount "
+                       "FROM \"Transaction\" t INNER JOIN Family f ON t.family_no = f.family_no "
+                       "WHERE t.posting_date >= ? AND t.posting_date < ? "
+                       "ORDER BY f.primary_lastname, t.trans_abbr, t.posting_date, t.invtran_ptr LIMIT ?",
+                       -1, &rows, nullptr);
+    const QByteArray from = PostingDay.toString(Qt::ISODate).toLatin1() + " 00:00:00";
+    const QByteArray to = PostingDay.addDays(1).toString(Qt::ISODate).toLatin1() + " 00:00:00";
+    for (auto _ : state) {
+        sqlite3_bind_text(rows, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(rows, 2, to.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(rows, 3, g_firstRows);
+        std::vector<std::string> texts;
+        qint64 sum = 0;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(rows, 0) + sqlite3_column_int64(rows, 2) + sqlite3_column_int64(rows, 8);
+            for (int c : {3, 4, 5, 6, 7})
+                if (const unsigned char *t = sqlite3_column_text(rows, c))
+                    texts.emplace_back(reinterpret_cast<const char *>(t));
+        }
+        sqlite3_reset(rows);
+        if (int(texts.size()) < g_firstRows)
+            state.SkipWithError("the day's postings were not read");
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(texts);
+    }
+    sqlite3_finalize(rows);
+}
+BENCHMARK(BM_RawGlobalDeleteFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RegisterLastScreen(benchmark::State &state)
 {
@@ -333,6 +455,10 @@ int main(int argc, char **argv)
     if (!mainWindow)
         return 1;
     g_main = mainWindow.get();
+    {
+        QTableView grid;
+        g_firstRows = RowsReadFirst(grid);
+    }
     bench::RatioReporter reporter;
     bench::runRounds(reporter);
     std::printf("\nfirst screens (medians of %d runs):\n", bench::kRuns);
@@ -346,6 +472,18 @@ int main(int argc, char **argv)
     bench::printGoal("Speed Add window, 20000 accounts", reporter.median("BM_SpeedAddWindow"), kFirstScreenGoalMs);
     bench::printGoal("Global Delete window, 20000 postings", reporter.median("BM_GlobalDeleteWindow"),
                      kFirstScreenGoalMs);
+    const bench::Timing rawFirst = reporter.median("BM_RawGlobalDeleteFirstScreen");
+    if (rawFirst.valid())
+        std::printf("%-44s raw SQLite %.2f ms (the same rows read, no window)\n", "Global Delete first screen's read",
+                    rawFirst.wallMs);
+    std::printf("\nlongest stretch the screen's thread is held after the first screen, until every row is read "
+                "(medians of %d runs):\n",
+                bench::kRuns);
+    for (const auto &[what, held] : g_heldMs) {
+        const double ms = medianOf(held);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", what.c_str(), ms,
+                    ms <= kFirstScreenGoalMs ? "within goal" : "OVER GOAL", kFirstScreenGoalMs);
+    }
     bench::printRatio("register model, last screen of 50000 rows", reporter.median("BM_RegisterLastScreen"),
                       reporter.median("BM_RawLastScreen"), bench::kGoal);
     if (!prompts.failures().isEmpty())

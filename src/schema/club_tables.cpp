@@ -250,6 +250,8 @@ TableDef transaction()
         index("familynodate", {"family_no", "posting_date"}),
         index("familynoabbrdate", {"family_no", "trans_abbr", "posting_date"}),
         index("entrydateabbr", {"entered_date", "trans_abbr"}),
+        // The postings of a date range (global deletion) without a walk over all of them.
+        index("postingdate", {"posting_date"}),
     };
     return withFieldDefaults(t);
 }

@@ -141,6 +141,8 @@ QList<Step> upgradeSteps()
                R"(UPDATE "AthleteZT" SET reg_id_key = ucase(trim(reg_id)))");
     s << index("AthleteZT", "namekey", {"last_name_key", "first_name_key"});
     s << index("AthleteZT", "regidkey", {"reg_id_key"});
+    // The postings of a date range found by their date (global deletion).
+    s << index("Transaction", "postingdate", {"posting_date"});
 
     s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
     s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");

@@ -29,18 +29,36 @@ QString filterWhere(const TranDeleteFilter &filter, QVariantList &params)
     return where;
 }
 
+// The columns of the list's order, the key last, so that every row has a
+// place of its own.
+QStringList sortColumns(TranDeleteSort sort)
+{
+    QStringList columns;
+    switch (sort) {
+    case TranDeleteSort::AcctNo: columns = {"f.acct_no", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::AcctName: columns = {"f.primary_lastname", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Code: columns = {"t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::PostingDate: columns = {"t.posting_date", "t.trans_abbr"}; break;
+    case TranDeleteSort::Description: columns = {"t.trans_description", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Charge: columns = {"t.debit_amount", "t.trans_abbr", "t.posting_date"}; break;
+    case TranDeleteSort::Credit: columns = {"t.credit_amount", "t.trans_abbr", "t.posting_date"}; break;
+    }
+    columns << QStringLiteral("t.invtran_ptr");
+    return columns;
+}
+
 QString orderBy(TranDeleteSort sort)
 {
-    switch (sort) {
-    case TranDeleteSort::AcctNo: return QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::AcctName: return QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Code: return QStringLiteral("t.trans_abbr, t.posting_date");
-    case TranDeleteSort::PostingDate: return QStringLiteral("t.posting_date, t.trans_abbr");
-    case TranDeleteSort::Description: return QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Charge: return QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date");
-    case TranDeleteSort::Credit: return QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date");
-    }
-    return QStringLiteral("t.invtran_ptr");
+    return sortColumns(sort).join(QStringLiteral(", "));
+}
+
+// The list query's columns, in their order.
+const QStringList &listColumns()
+{
+    static const QStringList columns = {
+        "t.invtran_ptr", "t.family_no",    "f.acct_no",           "f.primary_lastname", "f.primary_firstname1",
+        "t.trans_abbr",  "t.posting_date", "t.trans_description", "t.debit_amount",     "t.credit_amount"};
+    return columns;
 }
 
 } // namespace
@@ -93,32 +111,84 @@ TranDeleteRow TranDeleteList::at(qsizetype i) const
     return row;
 }
 
+namespace {
+
+TranDeleteRow rowOf(const db::Statement &q)
+{
+    TranDeleteRow r;
+    r.invtranPtr = qint32(q.int64(0));
+    r.familyNo = qint32(q.int64(1));
+    r.acctNo = qint32(q.int64(2));
+    r.acctName = q.text(3) + QStringLiteral(", ") + q.text(4);
+    r.code = q.text(5);
+    r.postingDate = q.date(6);
+    r.description = q.text(7);
+    r.charge = q.money(8);
+    r.credit = q.money(9);
+    return r;
+}
+
+const QString kListFrom = QStringLiteral(" FROM \"Transaction\" t INNER JOIN Family f ON t.family_no = f.family_no");
+
+} // namespace
+
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
                                         int limit)
 {
     QVariantList params;
     const QString where = filterWhere(filter, params);
     db::Statement q(dataDb,
-                    QStringLiteral("SELECT t.invtran_ptr, t.family_no, f.acct_no, f.primary_lastname, "
-                                   "f.primary_firstname1, t.trans_abbr, t.posting_date, t.trans_description, "
-                                   "t.debit_amount, t.credit_amount FROM \"Transaction\" t "
-                                   "INNER JOIN Family f ON t.family_no = f.family_no")
-                        + where + QStringLiteral(" ORDER BY ") + orderBy(sort) + QStringLiteral(", t.invtran_ptr")
+                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", ")) + kListFrom + where
+                        + QStringLiteral(" ORDER BY ") + orderBy(sort)
                         + (limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString()));
     q.bindAll(params);
     TranDeleteList rows;
+    while (q.next())
+        rows.append(rowOf(q));
+    return rows;
+}
+
+QList<qint32> TransactionKeysToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort)
+{
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT t.invtran_ptr") + kListFrom + where + QStringLiteral(" ORDER BY ")
+                        + orderBy(sort));
+    q.bindAll(params);
+    QList<qint32> keys;
+    while (q.next())
+        keys << qint32(q.int64(0));
+    return keys;
+}
+
+TranDeleteList TransactionsToDeleteByKey(db::Database &dataDb, const TranDeleteFilter &filter,
+                                         const QList<qint32> &keys)
+{
+    TranDeleteList rows;
+    if (keys.isEmpty())
+        return rows;
+    QVariantList params;
+    const QString where = filterWhere(filter, params);
+    QStringList texts;
+    texts.reserve(keys.size());
+    for (qint32 key : keys)
+        texts << QString::number(key);
+    params << QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+    db::Statement q(dataDb,
+                    QStringLiteral("SELECT ") + listColumns().join(QStringLiteral(", ")) + kListFrom + where
+                        + QStringLiteral(" AND t.invtran_ptr IN (SELECT value FROM json_each(?))"));
+    q.bindAll(params);
+    QHash<qint32, TranDeleteRow> found;
+    found.reserve(keys.size());
     while (q.next()) {
-        TranDeleteRow r;
-        r.invtranPtr = qint32(q.int64(0));
-        r.familyNo = qint32(q.int64(1));
-        r.acctNo = qint32(q.int64(2));
-        r.acctName = q.text(3) + QStringLiteral(", ") + q.text(4);
-        r.code = q.text(5);
-        r.postingDate = q.date(6);
-        r.description = q.text(7);
-        r.charge = q.money(8);
-        r.credit = q.money(9);
-        rows.append(r);
+        TranDeleteRow r = rowOf(q);
+        found.insert(r.invtranPtr, std::move(r));
+    }
+    for (qint32 key : keys) {
+        const auto row = found.constFind(key);
+        if (row != found.cend())
+            rows.append(*row);
     }
     return rows;
 }

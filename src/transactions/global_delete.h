@@ -116,6 +116,16 @@ QDate DefaultDeleteDate(db::Database &dataDb);
 TranDeleteList ListTransactionsToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort,
                                         int limit = 0);
 
+// The keys (invtran_ptr) of the same transactions in the same order: the
+// order of a list whose rows are then read in slices. Throws DbError.
+QList<qint32> TransactionKeysToDelete(db::Database &dataDb, const TranDeleteFilter &filter, TranDeleteSort sort);
+
+// The rows of `keys` that the filter still passes with their account, in
+// the order of `keys`; a key whose row is gone, or no longer passes, is
+// left out. Throws DbError.
+TranDeleteList TransactionsToDeleteByKey(db::Database &dataDb, const TranDeleteFilter &filter,
+                                         const QList<qint32> &keys);
+
 struct TranDeleteOutcome
 {
     int deleted = 0;

@@ -6,6 +6,7 @@
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"
+#include "platform/db/rows_after.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "transactions/transaction_store.h"
@@ -113,11 +114,21 @@ void ClearSpeedAddAmounts(db::Database &dataDb, int userRow)
 }
 
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
-                                        const QList<qint32> &alsoListed, int limit)
+                                        const QList<qint32> &alsoListed, int limit, const SpeedAddAccount *after)
 {
     QVariantList params;
     const QString where = accountWhere(filter, params, alsoListed);
-    QList<SpeedAddAccount> accounts = readAccounts(dataDb, where, params, userRow, limit);
+    QString slice = where;
+    QVariantList sliceParams = params;
+    if (after) {
+        // The list's order, from the account after `after` on.
+        const auto stored = [](const QString &text) { return text.isNull() ? QVariant() : QVariant(text); };
+        slice += QStringLiteral(" AND ")
+            + db::RowsAfter({QStringLiteral("primary_lastname"), QStringLiteral("primary_firstname1"),
+                             QStringLiteral("family_no")},
+                            {stored(after->lastName), stored(after->firstName1), after->familyNo}, sliceParams);
+    }
+    QList<SpeedAddAccount> accounts = readAccounts(dataDb, slice, sliceParams, userRow, limit);
     QHash<qint32, qsizetype> rowOf;
     for (qsizetype i = 0; i < accounts.size(); ++i)
         rowOf.insert(accounts[i].familyNo, i);
@@ -125,16 +136,17 @@ QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilt
     // The listed accounts' athletes in one pass, each account's in the order
     // they were entered, so that drawing the grid reads nothing (a part of
     // the list: those of its accounts by key).
+    const bool byKeys = limit > 0 || after;
     QList<qint32> keys;
-    if (limit > 0)
+    if (byKeys)
         for (const SpeedAddAccount &a : accounts)
             keys << a.familyNo;
     db::Statement athletes(dataDb,
                            QStringLiteral("SELECT family_no, first_name FROM athletezt "
                                           "WHERE family_no IN (%1) ORDER BY family_no, ath_no")
-                               .arg(limit > 0 ? QStringLiteral("SELECT value FROM json_each(?)")
-                                              : QStringLiteral("SELECT family_no FROM Family") + where));
-    athletes.bindAll(limit > 0 ? QVariantList{keyList(keys)} : params);
+                               .arg(byKeys ? QStringLiteral("SELECT value FROM json_each(?)")
+                                           : QStringLiteral("SELECT family_no FROM Family") + where));
+    athletes.bindAll(byKeys ? QVariantList{keyList(keys)} : params);
     QHash<qint32, QStringList> names;
     while (athletes.next())
         names[qint32(athletes.int64(0))] << ProperCaseName(athletes.text(1)).trimmed();

@@ -58,9 +58,12 @@ struct SpeedAddAccount
 // The accounts the filter passes, and those of `alsoListed` whatever the
 // filter, by last name and first first name (letter case ignored), with the
 // user's amounts and their athletes' names; with `limit`, only the first
-// that many of them. Throws DbError.
+// that many of them; with `after`, only those that come after that account
+// in the list's order (the next slice of a list read in slices). Throws
+// DbError.
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,
-                                        const QList<qint32> &alsoListed = {}, int limit = 0);
+                                        const QList<qint32> &alsoListed = {}, int limit = 0,
+                                        const SpeedAddAccount *after = nullptr);
 
 // The "First Name" text of an account row: its couple of first names as the
 // browser joins them.

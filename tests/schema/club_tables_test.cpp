@@ -178,7 +178,7 @@ const QList<ExpectedTable> &expectedTables()
          "tax_amount C, debit_amount C, credit_amount C, entered_date D, yes_include Y",
          "familyno(family_no); tranptr(invtran_ptr); abbrdate(trans_abbr, posting_date); "
          "familynodate(family_no, posting_date); familynoabbrdate(family_no, trans_abbr, posting_date); "
-         "entrydateabbr(entered_date, trans_abbr)"},
+         "entrydateabbr(entered_date, trans_abbr); postingdate(posting_date)"},
         {"History", 11, historyBytes.constData(),
          "familyno(family_no); tranptr(tran_ptr); abbrdate(trans_abbr, posting_date); "
          "familynodate(family_no, posting_date); familynoabbrdate(family_no, trans_abbr, posting_date)"},

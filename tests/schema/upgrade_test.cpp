@@ -106,7 +106,7 @@ protected:
             } else if (t.name == club::InvoiceMsg)
                 old = olderLayout(t, numbered("msgline_", 7, 12));
             else if (t.name == club::Transaction)
-                old = olderLayout(t, {"yes_include"});
+                old = olderLayout(t, {"yes_include"}, {"postingdate"});
             else if (t.name == club::ChkMemorizedTran)
                 old = olderLayout(t, {"mem_ptr"}, {"memptr"});
             else if (t.name == club::ChkCategories)

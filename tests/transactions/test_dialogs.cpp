@@ -663,7 +663,8 @@ TEST_F(Dialogs, SpeedAddOfManyAccountsReadsItsFirstScreenFirst)
         child<ui::MultiColumnCombo>(f, "cboTranDesc")->setEditText("Meet");
         prompts.press(ui::Button::Yes).press(ui::Button::Ok);
         EXPECT_TRUE(f.StartBilling());
-        EXPECT_EQ(f.model()->rowCount(), kAccounts);
+        // The list read again after the posting begins with its first screen.
+        EXPECT_EQ(lastName(f, 0), "Acct00001");
         EXPECT_EQ(cell("SELECT COUNT(*) FROM \"Transaction\""), "1");
         EXPECT_EQ(cell("SELECT f.primary_lastname FROM \"Transaction\" t JOIN Family f ON f.family_no = "
                        "t.family_no"),

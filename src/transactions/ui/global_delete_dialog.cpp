@@ -17,7 +17,9 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 
+#include <QBrush>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,26 +32,49 @@
 
 namespace zt {
 
+namespace {
+// The rows read at a time after the first screen: a slice is one short read
+// between the events of the screen.
+constexpr int kSliceRows = 1000;
+} // namespace
+
 void TranDeleteModel::setRows(TranDeleteList rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_listed.clear();
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_listed.insert(m_rows.key(i));
     ticked.clear();
     endResetModel();
 }
 
-void TranDeleteModel::extendRows(TranDeleteList rows)
+void TranDeleteModel::appendRows(const TranDeleteList &rows)
 {
-    const qsizetype shown = m_rows.size();
-    if (rows.size() <= shown) {
-        m_rows = std::move(rows);
+    // A row that another workstation moved in the order between two slices
+    // may come again further down: it stays where it was first listed,
+    // with its tick.
+    QList<qsizetype> added;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!m_listed.contains(rows.key(i)))
+            added << i;
+    if (added.isEmpty())
         return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + added.size()) - 1);
+    for (qsizetype i : std::as_const(added)) {
+        m_listed.insert(rows.key(i));
+        m_rows.append(rows.at(i));
     }
-    beginInsertRows({}, int(shown), int(rows.size()) - 1);
-    m_rows = std::move(rows);
     endInsertRows();
-    if (shown > 0)
-        emit dataChanged(index(0, 0), index(int(shown) - 1, columnCount() - 1)); // as read now
+}
+
+void TranDeleteModel::markHeader(int column)
+{
+    const int before = std::exchange(m_marked, column);
+    if (before > 0)
+        emit headerDataChanged(Qt::Horizontal, before, before);
+    if (column > 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 void TranDeleteModel::toggle(int row)
@@ -107,6 +132,9 @@ QVariant TranDeleteModel::headerData(int section, Qt::Orientation orientation, i
                                      "Charge", "Credit", "Category", ""};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 11)
         return QString::fromLatin1(captions[section]);
+    // The sort column's heading is yellow; the others keep the button face.
+    if (orientation == Qt::Horizontal && role == Qt::BackgroundRole && section > 0 && section == m_marked)
+        return QBrush(Qt::yellow);
     return {};
 }
 
@@ -217,7 +245,9 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     // The account's name, the description and the category share the room
     // the other columns leave by what they need.
     KeepColumnsSharedByNeed(*m_grid, {3, 6, 9});
-    m_rest = new RestOfList(m_grid->viewport(), *gDataDB, [this] { readRest(); });
+    // The rows after the first screen, a slice at a time between the events.
+    m_rest = new RestOfList(
+        m_grid->viewport(), *gDataDB, [this] { readRest(); }, [this] { return m_restPending; });
     // Arriving in the Select column, by a click or by a key, reverses the row's
     // tick; the cursor then steps back to column 0 so that the next arrival
     // toggles again.
@@ -247,8 +277,10 @@ bool frmFamGlobalTranDelete::load()
         return false;
     m_dates[0]->setDate(start);
     m_dates[1]->setDate(start);
-    // The first screen's rows now, the rest once they are drawn.
+    // The first screen's rows now, the rest once they are drawn; the list
+    // opens sorted by the account's name, its heading marked.
     const bool ok = readList(RowsReadFirst(*m_grid));
+    m_model->markHeader(int(TranDeleteSort::AcctName));
     m_loading = false;
     return ok;
 }
@@ -267,7 +299,8 @@ TranDeleteFilter frmFamGlobalTranDelete::filter() const
 
 bool frmFamGlobalTranDelete::GetTrans()
 {
-    return readList(0);
+    // The first screen's rows now, the rest once they are drawn.
+    return readList(RowsReadFirst(*m_grid));
 }
 
 bool frmFamGlobalTranDelete::readList(int limit)
@@ -276,7 +309,10 @@ bool frmFamGlobalTranDelete::readList(int limit)
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
     const auto read = guard.step([&] {
         m_model->setRows(ListTransactionsToDelete(*gDataDB, filter(), m_sort, limit));
-        m_rest->setPending(limit > 0 && m_model->rowCount() >= limit);
+        m_restPending = limit > 0 && m_model->rowCount() >= limit;
+        m_keysRead = false;
+        m_restKeys.clear();
+        m_restAt = 0;
     });
     if (guard.closesWindow()) {
         reject();
@@ -287,15 +323,48 @@ bool frmFamGlobalTranDelete::readList(int limit)
 
 void frmFamGlobalTranDelete::readRest()
 {
-    TranDeleteList all = ListTransactionsToDelete(*gDataDB, filter(), m_sort);
-    const TranDeleteList &shown = m_model->rows();
-    bool same = all.size() >= shown.size();
-    for (qsizetype i = 0; same && i < shown.size(); ++i)
-        same = all.key(i) == shown.key(i);
-    if (same)
-        m_model->extendRows(std::move(all));
-    else
-        m_model->setRows(std::move(all));
+    if (!m_restPending)
+        return;
+    if (!m_keysRead) {
+        // The order of the whole list, keys only, in one short read (the
+        // list's order needs every row of the filter sorted); the rows then
+        // a slice at a time by their keys.
+        const QList<qint32> keys = TransactionKeysToDelete(*gDataDB, filter(), m_sort);
+        // The rest goes on after the last row listed that is still there: a
+        // row another workstation added that sorts among those listed is not
+        // put at the end, out of its place.
+        QHash<qint32, qsizetype> at;
+        at.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            at.insert(keys[i], i);
+        qsizetype from = 0;
+        for (qsizetype r = m_model->rows().size(); r-- > 0;) {
+            const auto found = at.constFind(m_model->rows().key(r));
+            if (found != at.cend()) {
+                from = *found + 1;
+                break;
+            }
+        }
+        m_restKeys.clear();
+        for (qsizetype i = from; i < keys.size(); ++i)
+            if (!m_model->isListed(keys[i]))
+                m_restKeys << keys[i];
+        m_restAt = 0;
+        m_keysRead = true;
+        m_restPending = !m_restKeys.isEmpty();
+        return;
+    }
+    // The rows listed stay as they are, with their ticks, whatever another
+    // workstation changed; a row gone since its key was read is left out.
+    const QList<qint32> slice = m_restKeys.mid(m_restAt, kSliceRows);
+    const TranDeleteList more = TransactionsToDeleteByKey(*gDataDB, filter(), slice);
+    m_restAt += slice.size();
+    m_restPending = m_restAt < m_restKeys.size();
+    if (!m_restPending) {
+        m_restKeys.clear();
+        m_restAt = 0;
+    }
+    m_model->appendRows(more);
 }
 
 void frmFamGlobalTranDelete::headingClicked(int column)
@@ -303,6 +372,7 @@ void frmFamGlobalTranDelete::headingClicked(int column)
     if (column < 2 || column > 8)
         return;
     m_sort = TranDeleteSort(column);
+    m_model->markHeader(column);
     GetTrans();
 }
 
@@ -336,15 +406,19 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
         ui::msgBox(QStringLiteral("Nothing to delete."));
         return;
     }
+    // The rows ticked when the user asked, by key: the rest of the list may
+    // come in while the question is up.
+    const QSet<qint32> ticked = m_model->ticked;
     if (ui::msgBox(QStringLiteral("Are you sure you want to delete the selected transactions ?"), ui::Buttons::YesNo)
         != ui::Button::Yes)
         return;
     ErrorGuard guard(QStringLiteral("frmFamGlobalTranDelete.CalcBalances"));
     // The deletion is one transaction: an error leaves every row as it
     // was, and its box says so.
+    TranDeleteOutcome outcome;
     guard.step([&] {
         SayingOutcome(QStringLiteral("No transaction was deleted."),
-                      [&] { DeleteTickedTransactions(*gDataDB, filter(), m_model->ticked); });
+                      [&] { outcome = DeleteTickedTransactions(*gDataDB, filter(), ticked); });
     });
     if (guard.closesWindow()) {
         reject();
@@ -356,6 +430,17 @@ void frmFamGlobalTranDelete::cmdDelete_Click()
     if (guard.failed())
         return;
     GetTrans();
+    // Rows ticked that another workstation deleted, or changed so that the
+    // filter no longer takes them in, since they were listed.
+    if (outcome.deleted < ticked.size()) {
+        const qsizetype gone = ticked.size() - outcome.deleted;
+        ui::msgBox(QStringLiteral("%1 of the %2 selected transactions %3 not deleted: another workstation deleted %4 "
+                                  "or changed %4 since the list was read.")
+                       .arg(gone)
+                       .arg(ticked.size())
+                       .arg(gone == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                       .arg(gone == 1 ? QStringLiteral("it") : QStringLiteral("them")));
+    }
 }
 
 } // namespace zt

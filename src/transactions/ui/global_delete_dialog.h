@@ -28,11 +28,16 @@ class TranDeleteModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(TranDeleteList rows);
-    // Takes `rows`, which begin with the rows shown (the same keys in the
-    // same order), the ticks kept: the rows after them are added.
-    void extendRows(TranDeleteList rows);
+    // Adds `rows` after those listed, but for any listed already; the ticks
+    // are kept.
+    void appendRows(const TranDeleteList &rows);
     const TranDeleteList &rows() const { return m_rows; }
+    bool isListed(qint32 key) const { return m_listed.contains(key); }
+    // The ticked rows' keys (invtran_ptr).
     QSet<qint32> ticked;
+    // Marks the heading of `column` yellow, as the sort column.
+    void markHeader(int column);
+    int markedHeader() const { return m_marked; }
 
     void toggle(int row);
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -42,6 +47,8 @@ public:
 
 private:
     TranDeleteList m_rows;
+    QSet<qint32> m_listed; // the keys of m_rows
+    int m_marked = 0;
 };
 
 class frmFamGlobalTranDelete : public QDialog
@@ -61,14 +68,16 @@ public:
 
     TranDeleteModel *model() const { return m_model; }
     TranDeleteFilter filter() const;
+    // Whether rows after those listed are still to be read.
+    bool restPending() const { return m_restPending; }
 
 private:
     // Reads the list, with `limit` only its first that many rows (the rest
     // by readRest); every tick is dropped.
     bool readList(int limit);
-    // Reads the rows after those of the first screen and adds them (or lists
-    // all anew, the ticks dropped, when the rows read first no longer
-    // begin the list). Throws DbError.
+    // Reads the next slice of the rest of the list: first the keys of the
+    // whole list in its order, then the rows of the next keys, added after
+    // those listed with the ticks kept. Throws DbError.
     void readRest();
 
     QRadioButton *m_category[6] = {};
@@ -79,6 +88,10 @@ private:
     TranDeleteSort m_sort = TranDeleteSort::AcctName;
     bool m_loading = true;
     RestOfList *m_rest = nullptr; // the rows after the first screen
+    bool m_restPending = false;   // rows after those listed are still to be read
+    bool m_keysRead = false;      // m_restKeys read
+    QList<qint32> m_restKeys;     // the keys of the rows after the first screen, in the list's order
+    qsizetype m_restAt = 0;       // the first of m_restKeys not read yet
 };
 
 } // namespace zt

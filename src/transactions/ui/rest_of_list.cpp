@@ -17,11 +17,17 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
       m_club(club),
       m_readRest(std::move(readRest)),
       m_pendingOf(std::move(pending)),
-      m_retry(new QTimer(this))
+      m_retry(new QTimer(this)),
+      m_next(new QTimer(this))
 {
     m_retry->setSingleShot(true);
     m_retry->setInterval(1000);
     connect(m_retry, &QTimer::timeout, this, [this] { readSoon(); });
+    // A timer of no interval runs when the event loop has nothing else to
+    // do: the user's keys, clicks and paints go before each next slice.
+    m_next->setSingleShot(true);
+    m_next->setInterval(0);
+    connect(m_next, &QTimer::timeout, this, [this] { readSoon(); });
     viewport->installEventFilter(this);
 }
 
@@ -63,7 +69,7 @@ void RestOfList::readSoon()
             // are handled: the screen never waits for the whole rest.
             m_readRest();
             if (pending())
-                QTimer::singleShot(0, this, [this] { readSoon(); });
+                m_next->start();
             return;
         }
         read();

@@ -48,6 +48,9 @@ namespace zt {
 namespace {
 
 constexpr int kAmountColumn = 2;
+// The accounts read at a time after the first screen: a slice is one short
+// read between the events of the screen.
+constexpr int kSliceAccounts = 1000;
 
 // The amount cell's editor: its text trimmed with one blank after it, all
 // selected until the user types (a click in it selects it all again);
@@ -101,16 +104,37 @@ void SpeedAddModel::setAccounts(QList<SpeedAddAccount> accounts)
 {
     beginResetModel();
     m_accounts = std::move(accounts);
+    m_listed.clear();
+    for (const SpeedAddAccount &a : std::as_const(m_accounts))
+        m_listed.insert(a.familyNo);
     endResetModel();
 }
 
 void SpeedAddModel::appendAccounts(const QList<SpeedAddAccount> &accounts)
 {
-    if (accounts.isEmpty())
+    // An account renamed by another workstation between two slices may
+    // come again further down: it stays where it was first listed.
+    QList<SpeedAddAccount> added;
+    for (const SpeedAddAccount &a : accounts)
+        if (!m_listed.contains(a.familyNo))
+            added << a;
+    if (added.isEmpty())
         return;
-    beginInsertRows({}, int(m_accounts.size()), int(m_accounts.size() + accounts.size()) - 1);
-    m_accounts += accounts;
+    beginInsertRows({}, int(m_accounts.size()), int(m_accounts.size() + added.size()) - 1);
+    for (const SpeedAddAccount &a : std::as_const(added))
+        m_listed.insert(a.familyNo);
+    m_accounts += added;
     endInsertRows();
+}
+
+int SpeedAddModel::rowOf(qint32 familyNo) const
+{
+    if (!m_listed.contains(familyNo))
+        return -1;
+    for (qsizetype i = 0; i < m_accounts.size(); ++i)
+        if (m_accounts[i].familyNo == familyNo)
+            return int(i);
+    return -1;
 }
 
 int SpeedAddModel::rowCount(const QModelIndex &parent) const
@@ -287,8 +311,9 @@ frmFamSpeedAdd::frmFamSpeedAdd(QWidget *parent) : QDialog(parent)
     KeepColumnsSharedByNeed(*m_grid, {3, 4, 7});
     layout->addWidget(m_grid, 1);
     // A long list is read first screen first (load); the rest once that
-    // screen is drawn.
-    m_rest = new RestOfList(m_grid->viewport(), *gDataDB, [this] { readRest(); });
+    // screen is drawn, a slice at a time between the events.
+    m_rest = new RestOfList(
+        m_grid->viewport(), *gDataDB, [this] { readRest(); }, [this] { return m_restPending; });
     ui::setEnterButton(*this);
 }
 
@@ -353,7 +378,8 @@ SpeedAddFilter frmFamSpeedAdd::filter() const
 
 bool frmFamSpeedAdd::GetFamilies(bool clear)
 {
-    return readList(clear, 0);
+    // The first screen's accounts now, the rest once they are drawn.
+    return readList(clear, RowsReadFirst(*m_grid));
 }
 
 bool frmFamSpeedAdd::readList(bool clear, int limit)
@@ -373,7 +399,7 @@ bool frmFamSpeedAdd::readList(bool clear, int limit)
         }
         // The list shown stays until the new one is read.
         m_model->setAccounts(SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept, limit));
-        m_rest->setPending(limit > 0 && m_model->rowCount() >= limit);
+        m_restPending = limit > 0 && m_model->rowCount() >= limit;
     });
     if (guard.closesWindow()) {
         m_closing = true;
@@ -385,44 +411,69 @@ bool frmFamSpeedAdd::readList(bool clear, int limit)
 
 void frmFamSpeedAdd::readRest()
 {
-    QList<SpeedAddAccount> all = SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept);
-    // The accounts read first stay as they are (with the amounts typed
-    // since, which were stored as they were typed) when the whole list
-    // still begins with them.
-    const QList<SpeedAddAccount> &shown = m_model->accounts();
-    bool same = all.size() >= shown.size();
-    for (qsizetype i = 0; same && i < shown.size(); ++i)
-        same = all[i].familyNo == shown[i].familyNo;
-    if (same)
-        m_model->appendAccounts(all.mid(shown.size()));
-    else
-        m_model->setAccounts(std::move(all));
+    if (!m_restPending || m_model->accounts().isEmpty()) {
+        m_restPending = false;
+        return;
+    }
+    // After the last account listed, by the list's order: the accounts
+    // listed stay as they are (with the amounts typed since, which were
+    // stored as they were typed), whatever another workstation changed.
+    const SpeedAddAccount last = m_model->accounts().last();
+    const QList<SpeedAddAccount> more = SpeedAddAccounts(*gDataDB, filter(), gUserRow, m_kept, kSliceAccounts, &last);
+    m_restPending = more.size() >= kSliceAccounts;
+    m_model->appendAccounts(more);
 }
 
 bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
 {
-    if (row < 0 || row >= m_model->m_accounts.size())
+    if (row < 0 || row >= m_model->rowCount())
         return false;
+    // The account by its key: the box below runs events, among them the
+    // arrival of the rest of the list, and the row found again after it.
+    const qint32 familyNo = m_model->m_accounts[row].familyNo;
+    const qint32 acctNo = m_model->m_accounts[row].acctNo;
     const std::optional<Money> amount = SpeedAddCellAmount(text);
-    const QModelIndex cell = m_model->index(row, kAmountColumn);
     if (!amount) {
         ui::msgBox(QStringLiteral("Amounts must be between -9,999.00 and 9,999.00"));
         m_move = 0;
-        m_refused.emplace(cell, text);
-        QTimer::singleShot(0, m_grid, [this, cell] { EditCellAgain(*m_grid, cell); });
+        const int now = m_model->rowOf(familyNo);
+        if (now < 0)
+            return false;
+        m_refused.emplace(QPersistentModelIndex(m_model->index(now, kAmountColumn)), text);
+        QTimer::singleShot(0, m_grid, [this, familyNo] {
+            const int at = m_model->rowOf(familyNo);
+            if (at >= 0)
+                EditCellAgain(*m_grid, m_model->index(at, kAmountColumn));
+        });
         return false;
     }
-    SpeedAddAccount &account = m_model->m_accounts[row];
     bool stored = false;
-    RunHandler(QStringLiteral("frmFamSpeedAdd.TDBGridFamily_BeforeColUpdate"),
-               [&] { stored = StoreSpeedAddAmount(*gDataDB, account.familyNo, gUserRow, *amount); });
+    const bool done = RunHandler(QStringLiteral("frmFamSpeedAdd.TDBGridFamily_BeforeColUpdate"),
+                                 [&] { stored = StoreSpeedAddAmount(*gDataDB, familyNo, gUserRow, *amount); });
+    const int now = m_model->rowOf(familyNo);
     if (stored) {
-        account.amount = *amount;
         m_entered = true;
-        emit m_model->dataChanged(cell, cell);
+        if (now >= 0) {
+            m_model->m_accounts[now].amount = *amount;
+            const QModelIndex cell = m_model->index(now, kAmountColumn);
+            emit m_model->dataChanged(cell, cell);
+        }
+    } else if (done) {
+        m_move = 0;
+        sayGone(acctNo);
     }
-    moveOn(row);
+    if (now >= 0)
+        moveOn(now);
+    else
+        m_move = 0;
     return stored;
+}
+
+void frmFamSpeedAdd::sayGone(qint32 acctNo)
+{
+    ui::msgBox(QStringLiteral("Account # %1 no longer exists: another workstation deleted it. The amount was not "
+                              "stored.")
+                   .arg(acctNo));
 }
 
 void frmFamSpeedAdd::moveOn(int row)

@@ -9,6 +9,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QSet>
 
 class QComboBox;
 class QLabel;
@@ -32,9 +33,11 @@ class SpeedAddModel : public QAbstractTableModel
 public:
     SpeedAddModel(frmFamSpeedAdd *form, QObject *parent);
     void setAccounts(QList<SpeedAddAccount> accounts);
-    // Adds `accounts` at the end of the list.
+    // Adds `accounts` at the end of the list, but for any listed already.
     void appendAccounts(const QList<SpeedAddAccount> &accounts);
     const QList<SpeedAddAccount> &accounts() const { return m_accounts; }
+    // The row of the account of that key; -1 when it is not listed.
+    int rowOf(qint32 familyNo) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -47,6 +50,7 @@ private:
     friend class frmFamSpeedAdd;
     frmFamSpeedAdd *m_form;
     QList<SpeedAddAccount> m_accounts;
+    QSet<qint32> m_listed; // the keys of m_accounts
 };
 
 class frmFamSpeedAdd : public QDialog
@@ -60,13 +64,18 @@ public:
     // Rebuilds the account list by the filters (clearing the amounts first when asked).
     bool GetFamilies(bool clear);
 
-    // Checks and stores an amount typed for a row; the refusal shown, if any.
+    // Checks and stores an amount typed for a row; the refusal shown, if
+    // any. What follows a box (the cell opened again, the amount shown, the
+    // move to the next row) finds the account again by its key: the rest of
+    // the list may have come in meanwhile.
     bool enterAmount(int row, const QString &text);
     // The key that ended the amount edit: +1 next row, -1 row above, 0 none.
     void setPendingMove(int move) { m_move = move; }
     // The move the key that ended an amount's edit asks for, from `row`
     // (after a store, or when the amount was passed through untyped).
     void moveOn(int row);
+    // Whether accounts after those listed are still to be read.
+    bool restPending() const { return m_restPending; }
     // The text of the amount just refused in `cell`, once: the cell opens
     // again on it.
     std::optional<QString> takeRefusedText(const QModelIndex &cell)
@@ -100,10 +109,12 @@ private:
     // Reads the list, with `limit` only its first that many accounts (the
     // rest by readRest).
     bool readList(bool clear, int limit);
-    // Reads the accounts after those of the first screen and adds them to
-    // the list (or lists them all anew when the list read first no longer
-    // matches). Throws DbError.
+    // Reads the next slice of the accounts after those listed, in the
+    // list's order after the last one listed, and adds them to the list.
+    // Throws DbError.
     void readRest();
+    // Tells that the account typed for is no longer in the club.
+    void sayGone(qint32 acctNo);
 
     QRadioButton *m_status[3] = {};
     ui::MultiColumnCombo *m_facility = nullptr;
@@ -124,6 +135,7 @@ private:
     // listed whatever the filter.
     QList<qint32> m_kept;
     RestOfList *m_rest = nullptr; // the rows after the first screen
+    bool m_restPending = false;   // accounts after those listed are still to be read
     std::optional<std::pair<QPersistentModelIndex, QString>> m_refused;
 };
 
