@@ -161,8 +161,8 @@ TEST_F(LongRegister, ARowAddedElsewhereBeforeTheRestIsReadShowsInItsPlace)
     reg.resize(1024, 700);
     reg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    // The rest comes in slices, one between events.
+    ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
     EXPECT_EQ(reg.model().rowCount(), kRows + 1);
     EXPECT_EQ(shownRows(reg), storedRows());
     EXPECT_EQ(reg.CurrTransPtr(), last);
