@@ -124,8 +124,17 @@ protected:
     qint32 savings = 0;
 };
 
-enum class Change { None, RowAdded, ChosenDeleted };
-enum class Command { NoCommand, Delete, Edit, Split };
+enum class Change {
+    None,
+    RowAdded,
+    ChosenDeleted
+};
+enum class Command {
+    NoCommand,
+    Delete,
+    Edit,
+    Split
+};
 
 class RestArrivesCase : public RestArrives, public ::testing::WithParamInterface<std::tuple<Command, Change>>
 { };
