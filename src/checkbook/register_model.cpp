@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QLocale>
 
+#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -125,20 +126,21 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
     return rows;
 }
 
-std::pair<qint64, quint64> RegisterModel::orderMark(qint32 acctNo, qint32 maxKey) const
+RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 maxKey) const
 {
     db::Statement st(m_club,
                      QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND splittran_ptr <= ? "
                                     "ORDER BY check_date, check_number, splittran_ptr"));
     st.bind(1, acctNo).bind(2, maxKey);
-    qint64 count = 0;
-    quint64 mark = 1469598103934665603ull;
+    OrderMark m;
     sqlite3_stmt *h = st.handle();
     while (st.next()) {
-        ++count;
-        mark = (mark ^ quint64(sqlite3_column_int64(h, 0))) * 1099511628211ull;
+        const qint64 key = sqlite3_column_int64(h, 0);
+        ++m.count;
+        m.mark = (m.mark ^ quint64(key)) * 1099511628211ull;
+        m.maxKey = std::max(m.maxKey, qint32(key));
     }
-    return {count, mark};
+    return m;
 }
 
 std::pair<qint64, qint64> RegisterModel::clubState() const
@@ -156,8 +158,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     std::vector<RegisterRow> rows;
     std::size_t firstRead = 0;
     std::pair<qint64, qint64> state;
-    qint32 maxKey = 0;
-    std::pair<qint64, quint64> mark{0, 0};
+    OrderMark mark;
     {
         db::ReadTransaction read(m_club);
         db::Statement acct(m_club, QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"));
@@ -169,13 +170,9 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
         }
         qint64 count = 0;
         if (firstRows > 0) {
-            maxKey = qint32(
-                m_club
-                    .scalar(QStringLiteral("SELECT COALESCE(MAX(splittran_ptr),0) FROM ChkTrans WHERE acct_no = ?"),
-                            {acctNo})
-                    .toLongLong());
-            mark = orderMark(acctNo, maxKey);
-            count = mark.first;
+            // The count of the rows and the mark of their order, by the index alone.
+            mark = orderMark(acctNo, std::numeric_limits<qint32>::max());
+            count = mark.count;
         }
         if (count > firstRows && firstRows > 0) {
             // The last rows, read backwards from the end of the register's
@@ -203,8 +200,8 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_state = state;
     m_pass.reset();
     m_openCount = qint64(m_rows.size());
-    m_openMaxKey = maxKey;
-    m_openMark = mark.second;
+    m_openMaxKey = mark.maxKey;
+    m_openMark = mark.mark;
     m_replaced = false;
     m_openingKnown = true;
     m_name = name;
@@ -273,7 +270,7 @@ void RegisterModel::readRest()
 void RegisterModel::finishPass()
 {
     std::vector<RegisterRow> all(m_pass->fromEnd.rbegin(), m_pass->fromEnd.rend());
-    const std::pair<qint64, quint64> mark = m_pass->mark;
+    const OrderMark mark = m_pass->mark;
     m_state = m_pass->state;
     m_pass.reset();
     bool same = all.size() == m_rows.size();
@@ -296,7 +293,7 @@ void RegisterModel::finishPass()
     m_rows = std::move(all);
     m_firstRead = 0;
     m_replaced = true;
-    m_openingKnown = mark == std::pair<qint64, quint64>(m_openCount, m_openMark);
+    m_openingKnown = mark.count == m_openCount && mark.mark == m_openMark;
     m_categories.clear();
     m_texts.clear();
     endResetModel();

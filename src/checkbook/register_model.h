@@ -125,10 +125,16 @@ private:
     // Up to `limit` rows of the account before the row `boundary` in the
     // register's order (before its end when 0), nearest first.
     std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
-    // The count of the account's rows of keys up to `maxKey` and a mark of
-    // their order by date, number and key: the same for the same rows in
-    // the same places (reads the index only).
-    std::pair<qint64, quint64> orderMark(qint32 acctNo, qint32 maxKey) const;
+    // The count of the account's rows of keys up to `maxKey`, the highest
+    // of their keys and a mark of their order by date, number and key: the
+    // same for the same rows in the same places (reads the index only).
+    struct OrderMark
+    {
+        qint64 count = 0;
+        quint64 mark = 1469598103934665603ull;
+        qint32 maxKey = 0;
+    };
+    OrderMark orderMark(qint32 acctNo, qint32 maxKey) const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
@@ -138,7 +144,7 @@ private:
     {
         std::vector<RegisterRow> fromEnd;
         std::pair<qint64, qint64> state;
-        std::pair<qint64, quint64> mark;
+        OrderMark mark;
     };
     void finishPass();
     // readRest() for a const caller that needs every row; a failure is left
