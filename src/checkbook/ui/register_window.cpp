@@ -507,12 +507,12 @@ void frmChkRegister::MemorizeTrans()
         return;
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const int r = m_model->rowOfKey(*key);
-    if (r < 0)
-        return;
     ErrorGuard guard(context);
-    const std::optional<bool> samePayee =
-        guard.value<bool>([&] { return checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r)); });
+    // The row is looked up by its key each time: a Retry comes after a wait.
+    const std::optional<bool> samePayee = guard.value<bool>([&] {
+        const int r = m_model->rowOfKey(*key);
+        return r >= 0 && checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r));
+    });
     if (!samePayee)
         return;
     bool replace = false;
