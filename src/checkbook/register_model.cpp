@@ -6,12 +6,16 @@
 #include "core/money_text.h"
 #include "platform/db/no_lock_wait.h"
 #include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QLocale>
 
+#include <limits>
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace zt::checkbook {
 
@@ -70,12 +74,93 @@ std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo) const
     return rows;
 }
 
+std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) const
+{
+    // The register's order descending from the boundary row, whose date,
+    // number and payee are read with it: rows of the same date that come
+    // before it by number, payee and key, then those of earlier dates (the
+    // index's range), and last the rows without a date, which sort first.
+    static const QString kBefore = QStringLiteral(
+        "(b.bd IS NOT NULL AND (t.check_date IS NULL OR t.check_date < b.bd)) "
+        "OR (t.check_date IS b.bd AND ((b.bn IS NOT NULL AND (t.check_number IS NULL OR t.check_number < b.bn)) "
+        "OR (t.check_number IS b.bn AND ((b.bp IS NOT NULL AND (t.check_desc IS NULL OR t.check_desc < b.bp)) "
+        "OR (t.check_desc IS b.bp AND t.splittran_ptr < b.bk)))))");
+    static const QString kDesc = QStringLiteral(
+        " ORDER BY t.check_date DESC, t.check_number DESC, t.check_desc DESC, t.splittran_ptr DESC LIMIT ?");
+    static const QString kFields = QStringLiteral(
+        "SELECT t.splittran_ptr, t.check_date, t.check_number, t.check_stat, t.debit_amount, t.credit_amount, "
+        "t.check_balance FROM ChkTrans AS t");
+    static const QString kBoundary =
+        QStringLiteral("WITH b(bd, bn, bp, bk) AS (SELECT check_date, check_number, check_desc, splittran_ptr "
+                       "FROM ChkTrans WHERE splittran_ptr = ?) ");
+    std::vector<RegisterRow> rows;
+    if (limit <= 0)
+        return rows;
+    const auto take = [&](db::Statement &st) {
+        while (int(rows.size()) < limit && st.next())
+            rows.push_back(rowOf(st));
+        st.reset();
+    };
+    if (boundary == 0) {
+        db::Statement st(m_club, kFields + QStringLiteral(" WHERE t.acct_no = ?") + kDesc);
+        st.bind(1, m_acctNo).bind(2, limit);
+        take(st);
+        return rows;
+    }
+    {
+        db::Statement dated(m_club,
+                            kBoundary + kFields
+                                + QStringLiteral(", b WHERE t.acct_no = ? AND t.check_date <= b.bd AND (") + kBefore
+                                + QLatin1Char(')') + kDesc);
+        dated.bind(1, boundary).bind(2, m_acctNo).bind(3, limit);
+        take(dated);
+    }
+    if (int(rows.size()) < limit) {
+        db::Statement undated(m_club,
+                              kBoundary + kFields
+                                  + QStringLiteral(", b WHERE t.acct_no = ? AND t.check_date IS NULL AND (") + kBefore
+                                  + QLatin1Char(')') + kDesc);
+        undated.bind(1, boundary).bind(2, m_acctNo).bind(3, limit - int(rows.size()));
+        take(undated);
+    }
+    return rows;
+}
+
+RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 maxKey) const
+{
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND splittran_ptr <= ? "
+                                    "ORDER BY check_date, check_number, splittran_ptr"));
+    st.bind(1, acctNo).bind(2, maxKey);
+    OrderMark m;
+    sqlite3_stmt *h = st.handle();
+    while (st.next()) {
+        const qint64 key = sqlite3_column_int64(h, 0);
+        ++m.count;
+        m.mark = (m.mark ^ quint64(key)) * 1099511628211ull;
+        m.maxKey = std::max(m.maxKey, qint32(key));
+    }
+    return m;
+}
+
+std::pair<qint64, qint64> RegisterModel::clubState() const
+{
+    return {m_club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+            qint64(sqlite3_total_changes64(m_club.handle()))};
+}
+
 void RegisterModel::reload(qint32 acctNo, int firstRows)
 {
-    // Everything is read first; the model changes only once all of it is in.
+    // Everything is read first, in one read of the club; the model changes
+    // only once all of it is in.
     QString name = QStringLiteral(" ");
     QString type = QStringLiteral(" ");
+    std::vector<RegisterRow> rows;
+    std::size_t firstRead = 0;
+    std::pair<qint64, qint64> state;
+    OrderMark mark;
     {
+        db::ReadTransaction read(m_club);
         db::Statement acct(m_club, QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"));
         acct.bind(1, acctNo);
         if (acct.next()) {
@@ -83,33 +168,42 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
             type = acct.text(1);
             acct.reset();
         }
-    }
-    std::vector<RegisterRow> rows;
-    std::size_t firstRead = 0;
-    const qint64 count = firstRows > 0
-        ? m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong()
-        : 0;
-    if (count > firstRows && firstRows > 0) {
-        // The last rows, read backwards from the end of the register's order
-        // (the same order reversed, nulls and ties included); a row added
-        // since the count shows up in readRest()'s check.
-        rows.resize(std::size_t(count));
-        db::Statement st(m_club,
-                         QLatin1String(kRowQuery)
-                             + QString::fromLatin1(RegisterOrder).replace(QLatin1String(", "), QLatin1String(" DESC, "))
-                             + QStringLiteral(" DESC LIMIT ?"));
-        st.bind(1, acctNo).bind(2, firstRows);
-        firstRead = rows.size();
-        while (firstRead > 0 && st.next())
-            rows[--firstRead] = rowOf(st);
-        st.reset();
-    } else {
-        rows = readRows(acctNo);
+        qint64 count = 0;
+        if (firstRows > 0) {
+            // The count of the rows and the mark of their order, by the index alone.
+            mark = orderMark(acctNo, std::numeric_limits<qint32>::max());
+            count = mark.count;
+        }
+        if (count > firstRows && firstRows > 0) {
+            // The last rows, read backwards from the end of the register's
+            // order; the others in slices by readRest().
+            rows.resize(std::size_t(count));
+            db::Statement st(
+                m_club,
+                QLatin1String(kRowQuery)
+                    + QString::fromLatin1(RegisterOrder).replace(QLatin1String(", "), QLatin1String(" DESC, "))
+                    + QStringLiteral(" DESC LIMIT ?"));
+            st.bind(1, acctNo).bind(2, firstRows);
+            firstRead = rows.size();
+            while (firstRead > 0 && st.next())
+                rows[--firstRead] = rowOf(st);
+            st.reset();
+        } else {
+            rows = readRows(acctNo);
+        }
+        state = clubState();
     }
     beginResetModel();
     m_acctNo = acctNo;
     m_rows = std::move(rows);
     m_firstRead = int(firstRead);
+    m_state = state;
+    m_pass.reset();
+    m_openCount = qint64(m_rows.size());
+    m_openMaxKey = mark.maxKey;
+    m_openMark = mark.mark;
+    m_replaced = false;
+    m_openingKnown = true;
     m_name = name;
     m_type = type;
     m_categories.clear();
@@ -122,27 +216,111 @@ void RegisterModel::readRest()
 {
     if (m_firstRead == 0)
         return;
-    std::vector<RegisterRow> all = readRows(m_acctNo);
+    std::vector<RegisterRow> slice;
+    enum {
+        Fill,
+        PassGoesOn,
+        PassDone
+    } next = PassGoesOn;
+    {
+        db::ReadTransaction read(m_club);
+        // A reading from the end of the register, as the club stands now.
+        const auto startPass = [&] {
+            Pass pass;
+            pass.fromEnd = readBefore(0, m_sliceRows);
+            pass.mark = orderMark(m_acctNo, m_openMaxKey);
+            pass.state = clubState();
+            next = int(pass.fromEnd.size()) < m_sliceRows ? PassDone : PassGoesOn;
+            m_pass = std::move(pass);
+        };
+        if (!m_pass) {
+            // The next rows before those held, when the club still stands
+            // as it did when those were read.
+            const int limit = std::min(m_sliceRows, m_firstRead);
+            slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
+            if (clubState() == m_state && int(slice.size()) == limit)
+                next = Fill;
+            else
+                startPass();
+        } else {
+            slice = readBefore(m_pass->fromEnd.empty() ? 0 : m_pass->fromEnd.back().key, m_sliceRows);
+            if (clubState() == m_pass->state) {
+                m_pass->fromEnd.insert(m_pass->fromEnd.end(), slice.begin(), slice.end());
+                next = int(slice.size()) < m_sliceRows ? PassDone : PassGoesOn;
+            } else {
+                startPass(); // changed again: the rows so far are read anew
+            }
+        }
+    }
+    if (next == PassGoesOn)
+        return;
+    if (next == PassDone) {
+        finishPass();
+        return;
+    }
+    const int end = m_firstRead;
+    for (const RegisterRow &row : slice)
+        m_rows[std::size_t(--m_firstRead)] = row;
+    emit dataChanged(index(m_firstRead, 0), index(end - 1, ColumnCount - 1));
+    emit sliceRead(m_firstRead, end);
+    if (m_firstRead == 0)
+        emit restRead(false);
+}
+
+void RegisterModel::finishPass()
+{
+    std::vector<RegisterRow> all(m_pass->fromEnd.rbegin(), m_pass->fromEnd.rend());
+    const OrderMark mark = m_pass->mark;
+    m_state = m_pass->state;
+    m_pass.reset();
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
-    if (!same) {
-        // The account changed between the two reads: the rows read now
-        // stand for all of it.
-        beginResetModel();
-        m_rows = std::move(all);
+    if (same) {
+        // Only something else changed: the rows held stand, the others are filled in.
+        const int end = m_firstRead;
+        std::move(all.begin(), all.begin() + end, m_rows.begin());
         m_firstRead = 0;
-        m_categories.clear();
-        m_texts.clear();
-        endResetModel();
-        emit restRead(true);
+        emit dataChanged(index(0, 0), index(end - 1, ColumnCount - 1));
+        emit sliceRead(0, end);
+        emit restRead(false);
         return;
     }
-    const int last = m_firstRead - 1;
-    std::move(all.begin(), all.begin() + m_firstRead, m_rows.begin());
+    // The account changed: the rows read now stand for all of it. The rows
+    // of the opening can still be told apart when those of them left are
+    // all there, in the same order by date, number and key.
+    beginResetModel();
+    m_rows = std::move(all);
     m_firstRead = 0;
-    emit dataChanged(index(0, 0), index(last, ColumnCount - 1));
-    emit restRead(false);
+    m_replaced = true;
+    m_openingKnown = mark.count == m_openCount && mark.mark == m_openMark;
+    m_categories.clear();
+    m_texts.clear();
+    endResetModel();
+    emit restRead(true);
+}
+
+void RegisterModel::readAll()
+{
+    while (m_firstRead > 0)
+        readRest();
+}
+
+int RegisterModel::rowOfOpeningRow(int openingRow) const
+{
+    if (openingRow < 0 || openingRow >= m_openCount)
+        return -1;
+    if (!m_replaced)
+        return openingRow < rowCount() ? openingRow : -1;
+    if (!m_openingKnown)
+        return -1;
+    // Counted from the end among the rows there at opening: rows added since
+    // have higher keys.
+    qint64 fromEnd = m_openCount - 1 - openingRow;
+    for (std::size_t i = m_rows.size(); i-- > 0;)
+        if (m_rows[i].key <= m_openMaxKey && fromEnd-- == 0)
+            return int(i);
+    return -1;
 }
 
 void RegisterModel::settle() const
@@ -150,7 +328,7 @@ void RegisterModel::settle() const
     if (m_firstRead == 0)
         return;
     try {
-        const_cast<RegisterModel *>(this)->readRest();
+        const_cast<RegisterModel *>(this)->readAll();
     } catch (const db::DbError &) {
         // Left unread: read by the next caller, or by the window's reading
         // of the rest once it is drawn.

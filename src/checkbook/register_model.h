@@ -10,12 +10,17 @@
 // The register's reads that ask are reload()'s.
 //
 // A register of many rows can be read last screen first (reload with
-// `firstRows`): the rows at its end at once, the others by readRest(), which
-// the window calls once that screen is drawn. Until then the rows before
-// are blank on screen, and whatever asks for them by row() or rowOfKey()
-// has them all read first. A rest that no longer matches the rows read
-// first (another workstation changed the account in between) replaces all
-// of them.
+// `firstRows`): the rows at its end at once, the others by readRest() in
+// slices, which the window reads once that screen is drawn, one between
+// events. Until then the rows before are blank on screen, and whatever asks
+// for them by row() or rowOfKey() has them all read first. Each slice is a
+// read of its own, joined to the rows read before it by their place in the
+// register's order; a slice that finds the club changed since those rows
+// were read starts the reading over from the end, and the rows so read
+// replace all of them when they no longer match (another workstation changed
+// the account in between). A row chosen before it was read is found again
+// among the rows of the account that were there at opening
+// (rowOfOpeningRow()).
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -24,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -68,9 +74,19 @@ public:
     bool restPending() const { return m_firstRead > 0; }
     // The first row read (0 once all are): the rows from it on are read.
     int firstReadRow() const { return m_firstRead; }
-    // Reads the rows not read yet; nothing when all are. Throws DbError,
-    // keeping the rows as they were. Emits restRead().
+    // Reads the next slice of the rows not read yet; nothing when all are.
+    // Throws DbError, keeping the rows as they were. Emits sliceRead() for
+    // rows filled in, and restRead() once all are in.
     void readRest();
+    // Reads slices until every row is in. Throws DbError.
+    void readAll();
+    // How many rows one slice reads at most.
+    void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
+    // The row that now holds row `openingRow` of the register as it was
+    // read last screen first (the same row while nothing replaced the rows;
+    // after a replacement, found again among the rows there at opening), or
+    // -1 when it is gone or can no longer be told.
+    int rowOfOpeningRow(int openingRow) const;
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
@@ -100,10 +116,37 @@ signals:
     // read first no longer matched and the whole register was read anew
     // (the current row is lost: stand on the row of the key wanted).
     void restRead(bool replaced);
+    // Rows `first` to `end` (not included) were read and filled in.
+    void sliceRead(int first, int end);
 
 private:
     // Reads every row of the account in the register's order.
     std::vector<RegisterRow> readRows(qint32 acctNo) const;
+    // Up to `limit` rows of the account before the row `boundary` in the
+    // register's order (before its end when 0), nearest first.
+    std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
+    // The count of the account's rows of keys up to `maxKey`, the highest
+    // of their keys and a mark of their order by date, number and key: the
+    // same for the same rows in the same places (reads the index only).
+    struct OrderMark
+    {
+        qint64 count = 0;
+        quint64 mark = 1469598103934665603ull;
+        qint32 maxKey = 0;
+    };
+    OrderMark orderMark(qint32 acctNo, qint32 maxKey) const;
+    // What the club has seen committed, by others and by this connection:
+    // the same as long as nothing was written.
+    std::pair<qint64, qint64> clubState() const;
+    // A reading from the end, started when the club changed under the rows
+    // read so far.
+    struct Pass
+    {
+        std::vector<RegisterRow> fromEnd;
+        std::pair<qint64, qint64> state;
+        OrderMark mark;
+    };
+    void finishPass();
     // readRest() for a const caller that needs every row; a failure is left
     // for the next asking.
     void settle() const;
@@ -113,6 +156,17 @@ private:
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
+    int m_sliceRows = 2000;
+    std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were read
+    std::optional<Pass> m_pass;
+    // The rows at opening, when it was read last screen first: how many,
+    // the highest key and the mark of their order; whether the rows were
+    // replaced since, and whether those of the opening can be found again.
+    qint64 m_openCount = 0;
+    qint32 m_openMaxKey = 0;
+    quint64 m_openMark = 0;
+    bool m_replaced = false;
+    bool m_openingKnown = true;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
     // With `drawing`, a lookup does not wait for another connection's lock;

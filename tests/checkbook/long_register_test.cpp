@@ -6,6 +6,7 @@
 #include "checkbook/ui/register_window.h"
 #include "core/money_text.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/column_fit.h"
 
 #include <QHeaderView>
 #include <QLocale>
@@ -161,12 +162,65 @@ TEST_F(LongRegister, ARowAddedElsewhereBeforeTheRestIsReadShowsInItsPlace)
     reg.resize(1024, 700);
     reg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    // The rest comes in slices, one between events.
+    ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
     EXPECT_EQ(reg.model().rowCount(), kRows + 1);
     EXPECT_EQ(shownRows(reg), storedRows());
     EXPECT_EQ(reg.CurrTransPtr(), last);
     EXPECT_EQ(reg.grid().currentIndex().row(), reg.model().rowOfKey(last));
+}
+
+// The older rows carry payees and notes as long as their fields hold, the
+// rows of the first screen short ones, all of them short categories. Paged
+// up to and gone Home to, the long ones show whole: the category gives up
+// the room it does not need. The texts measured stay a small multiple of
+// the rows brought on screen.
+TEST_F(LongRegister, LongPayeesAndNotesAboveTheFirstScreenShowWholeWhenScrolledTo)
+{
+    const QString payee = QStringLiteral("Montgomery-Worthington Waterworks M");
+    const QString note = QStringLiteral("Monthly interest on reserve account");
+    club->execute("UPDATE ChkTrans SET check_desc = CASE WHEN splittran_ptr < (SELECT MAX(splittran_ptr) - 400 FROM "
+                  "ChkTrans) THEN ? ELSE 'Pool' END, check_note = CASE WHEN splittran_ptr < (SELECT "
+                  "MAX(splittran_ptr) - 400 FROM ChkTrans) THEN ? ELSE '' END WHERE acct_no = ?",
+                  {payee, note, bank});
+    for (const bool home : {false, true}) {
+        SCOPED_TRACE(home ? "Home" : "Page Up");
+        frmChkRegister reg(*club, bank);
+        ASSERT_TRUE(reg.IsLoaded());
+        reg.resize(1100, 600);
+        reg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+        ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
+        QTableView &grid = reg.grid();
+        // Drawn as the user sees it, and after each key.
+        const auto drawn = [&grid] {
+            grid.viewport()->repaint();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        drawn();
+        countTextReads();
+        textReads = 0;
+        int brought = 0; // the rows brought on screen
+        const auto onScreen = [&grid] { return grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1; };
+        if (home) {
+            QTest::keyClick(&grid, Qt::Key_Home);
+            drawn();
+            brought = onScreen();
+        } else {
+            for (int i = 0; i < 40; ++i) {
+                QTest::keyClick(&grid, Qt::Key_PageUp);
+                drawn();
+                brought += onScreen();
+            }
+        }
+        const int top = grid.rowAt(0);
+        ASSERT_EQ(reg.model().index(top, RegisterModel::ColPayee).data().toString(), payee);
+        EXPECT_GE(grid.columnWidth(RegisterModel::ColPayee), ColumnWidthFor(grid, {payee}, grid.font()));
+        EXPECT_GE(grid.columnWidth(RegisterModel::ColNote), ColumnWidthFor(grid, {note}, grid.font()));
+        EXPECT_LE(textReads, 3 * brought) << "rows brought on screen: " << brought;
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+    }
 }
 
 } // namespace

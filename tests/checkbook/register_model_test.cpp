@@ -11,6 +11,8 @@
 #include <QColor>
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace zt::test {
 namespace {
 
@@ -85,6 +87,105 @@ TEST_F(BooksFixture, RegisterKeepsItsRowsAndDrawsTextsAgainAfterAnotherWorkstati
     }
     ASSERT_TRUE(redrawn.wait(3000));
     EXPECT_EQ(model.data(model.index(1, RegisterModel::ColPayee), Qt::DisplayRole).toString(), "Shop");
+}
+
+// A register read last screen first and the rest in slices of two rows:
+// rows of one date, number and payee (and payees differing only in case),
+// rows without a date, number or payee, join up in the register's order;
+// and whatever changes between two slices (at another workstation or at
+// this one, in the account or elsewhere), every row and running balance is
+// in the end as the club holds them, the rows replaced only when the
+// account changed.
+TEST_F(BooksFixture, RegisterReadInSlicesJoinsUpWhateverChangesBetweenSlices)
+{
+    // Shared, so that another workstation writes the club between slices.
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    const qint32 acct = bareAccount(7, "Operating", "B");
+    const qint32 otherAcct = bareAccount(8, "Savings", "A");
+    const QVariant dates[] = {QVariant(), QDate(2026, 1, 1), QDate(2026, 1, 2)};
+    const QVariant numbers[] = {QVariant(), 0, 5};
+    const QVariant payees[] = {QVariant(), "a", "B", "b", "c"};
+    int n = 0;
+    for (const QVariant &date : dates)
+        for (const QVariant &number : numbers)
+            for (const QVariant &payee : payees)
+                club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                              "check_stat) VALUES (?, ?, ?, ?, ?, ' ')",
+                              {acct, date, number, payee, QVariant::fromValue(M(++n))});
+    gUpdateChkRegBalances(*club, acct, 0);
+    const auto rowsOf = [](RegisterModel &m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << QStringLiteral("%1:%2").arg(m.row(r).key).arg(m.cellText(r, RegisterModel::ColBalance));
+        return out;
+    };
+    const auto stored = [&] {
+        RegisterModel whole(*club);
+        whole.reload(acct);
+        return rowsOf(whole);
+    };
+    db::Database elsewhere(club->path(), db::OpenMode::Shared);
+    const auto add = [&](db::Database &db, qint32 into, const QDate &date) {
+        db.execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, credit_amount, check_stat) "
+                   "VALUES (?, ?, 0, 'Added', ?, ' ')",
+                   {into, date, QVariant::fromValue(M(1000))});
+        gUpdateChkRegBalances(db, into, 0);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> between; // done after the first slice
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a row added before the slices read, elsewhere",
+         [&] {
+             add(elsewhere, acct, {2025, 12, 1});
+         },
+         true},
+        {"a row added in another account, elsewhere",
+         [&] {
+             add(elsewhere, otherAcct, {2025, 12, 1});
+         },
+         false},
+        {"a row added here",
+         [&] {
+             add(*club, acct, {2026, 1, 1});
+         },
+         true},
+        {"the last row deleted elsewhere",
+         [&] {
+             elsewhere.execute("DELETE FROM ChkTrans WHERE splittran_ptr = (SELECT MAX(splittran_ptr) FROM ChkTrans "
+                               "WHERE acct_no = ?)",
+                               {acct});
+             gUpdateChkRegBalances(elsewhere, acct, 0);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterModel model(*club);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setSliceRows(2);
+        model.reload(acct, 3);
+        ASSERT_EQ(model.firstReadRow(), model.rowCount() - 3);
+        QSignalSpy rest(&model, &RegisterModel::restRead);
+        model.readRest();
+        EXPECT_EQ(model.firstReadRow(), model.rowCount() - 5);
+        c.between();
+        int slices = 1;
+        while (model.restPending() && slices < 1000) {
+            model.readRest();
+            ++slices;
+        }
+        EXPECT_EQ(rowsOf(model), stored());
+        ASSERT_EQ(rest.size(), 1);
+        EXPECT_EQ(rest[0][0].toBool(), c.replaced);
+    }
 }
 
 } // namespace

@@ -172,16 +172,32 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     // it once that screen is drawn.
     m_rest = new RestOfList(
         m_grid->viewport(), m_club, [this] { m_model->readRest(); }, [this] { return m_model->restPending(); });
-    // Rows replaced by the rest's reading move the current row to the first
-    // (the list's own keys do): the register stands again on the row it was on.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_keyBeforeReset = m_currTransPtr; });
+    // Rows replaced by the rest's reading take the current row away: the
+    // register stands again on the row the user chose, found by its key or,
+    // for a row not read then, among the rows there at opening; where that
+    // row is gone, on the row in its place.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_beforeReset = chosen();
+        m_rowBeforeReset = m_grid->currentIndex().row();
+        m_resetting = true;
+    });
+    connect(m_model, &checkbook::RegisterModel::sliceRead, this, [this](int first, int end) {
+        fitAmountColumns(first, end);
+        currentChanged(); // a current row among those just read gets its key
+    });
     connect(m_model, &checkbook::RegisterModel::restRead, this, [this](bool replaced) {
+        if (!replaced)
+            return;
+        m_resetting = false;
         fitAmountColumns();
-        if (replaced) {
-            m_currTransPtr = m_keyBeforeReset;
-            standOnCurrent();
-        } else
-            currentChanged(); // a current row among those just read gets its key
+        const int at = rowOf(m_beforeReset);
+        if (at >= 0)
+            m_currTransPtr = m_model->row(at).key;
+        else
+            m_currTransPtr = m_model->rowCount() > 0
+                ? m_model->row(std::clamp(m_rowBeforeReset, 0, m_model->rowCount() - 1)).key
+                : 0;
+        standOnCurrent();
     });
 
     m_loaded = GetTrans(true);
@@ -209,6 +225,7 @@ bool frmChkRegister::GetTrans(bool newAccount)
     });
     if (read != ErrorGuard::Outcome::Done)
         return false;
+    m_resetting = false; // the rows read stand; the current row is set below
     if (newAccount) {
         gLastCheckNumber = lastCheck;
         const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
@@ -237,7 +254,7 @@ void frmChkRegister::standOnCurrent()
     currentChanged();
 }
 
-void frmChkRegister::fitAmountColumns()
+void frmChkRegister::fitAmountColumns(int first, int end)
 {
     // Each column of amounts holds at least the widest amount a check or
     // deposit takes, and every amount on the register whole, whatever it is:
@@ -252,8 +269,8 @@ void frmChkRegister::fitAmountColumns()
         Money largest;
         bool negative = false;
     } widest[] = {{M::ColPayment, {}}, {M::ColDeposit, {}}, {M::ColBalance, {}}};
-    // Only the rows read so far; the others when they are in (restRead).
-    for (int r = m_model->firstReadRow(); r < m_model->rowCount(); ++r) {
+    // Only the rows read so far; the others as they come in (sliceRead).
+    for (int r = std::max(first, m_model->firstReadRow()); r < std::min(end, m_model->rowCount()); ++r) {
         const checkbook::RegisterRow &row = m_model->row(r);
         const std::pair<bool, Money> shown[] = {
             {row.debitNull, row.debit}, {row.creditNull, row.credit}, {row.balanceNull, row.balance}};
@@ -308,6 +325,8 @@ void frmChkRegister::ConfigureChkGrid()
 
 void frmChkRegister::currentChanged()
 {
+    if (m_resetting)
+        return; // the rows are being replaced: the row chosen is found again after
     const QModelIndex current = m_grid->currentIndex();
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
@@ -318,6 +337,53 @@ void frmChkRegister::currentChanged()
         return;
     }
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
+}
+
+frmChkRegister::ChosenRow frmChkRegister::chosen() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || m_model->rowCount() == 0)
+        return {};
+    if (current.row() < m_model->firstReadRow())
+        return {0, current.row()}; // not read yet: known by its place at opening
+    return {m_model->row(current.row()).key, -1};
+}
+
+int frmChkRegister::rowOf(const ChosenRow &row) const
+{
+    if (row.key > 0)
+        return m_model->rowOfKey(row.key);
+    return m_model->rowOfOpeningRow(row.openingRow);
+}
+
+std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
+{
+    // Every row is read (accountGone): the row chosen is found again among
+    // them, and in the club.
+    const int at = rowOf(row);
+    const qint32 key = at >= 0 ? m_model->row(at).key : 0;
+    bool held = key > 0;
+    if (held) {
+        ErrorGuard guard(context);
+        const std::optional<bool> stored = guard.value<bool>([&] {
+            return m_club
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"),
+                               {key, m_acctNo})
+                       .toLongLong()
+                > 0;
+        });
+        if (!stored)
+            return std::nullopt; // not known: the command does not go on
+        held = *stored;
+    }
+    if (held)
+        return key;
+    ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
+                              "Nothing was done: choose it again."),
+               ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (key > 0)
+        GetTrans(); // the register shows the account as it now stands
+    return std::nullopt;
 }
 
 bool frmChkRegister::accountGone(bool say, const QString &context)
@@ -336,13 +402,13 @@ bool frmChkRegister::accountGone(bool say, const QString &context)
     return true;
 }
 
-bool frmChkRegister::refuseMirror(const QString &context)
+bool frmChkRegister::refuseMirror(qint32 key, const QString &context)
 {
-    if (m_currTransPtr <= 0)
+    if (key <= 0)
         return false;
     ErrorGuard guard(context);
     const std::optional<bool> mirror =
-        guard.value<bool>([this] { return checkbook::IsTransferChild(m_club, m_acctNo, m_currTransPtr); });
+        guard.value<bool>([&] { return checkbook::IsTransferChild(m_club, m_acctNo, key); });
     if (!mirror)
         return true;
     if (*mirror)
@@ -352,9 +418,12 @@ bool frmChkRegister::refuseMirror(const QString &context)
 
 void frmChkRegister::AddTrans()
 {
+    const ChosenRow chosenRow = chosen();
     if (accountGone(true, QStringLiteral("frmChkRegister.AddTrans")))
         return;
-    const int r = m_grid->currentIndex().isValid() ? m_grid->currentIndex().row() : -1;
+    // The date of the row chosen, found again once every row is read; today
+    // when there is none, or when it is gone.
+    const int r = rowOf(chosenRow);
     const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
     if (!editor.IsLoaded())
@@ -369,32 +438,41 @@ void frmChkRegister::AddTrans()
 void frmChkRegister::EditTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.EditTrans");
+    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to edit !"));
         return;
     }
-    if (refuseMirror(context))
+    const std::optional<qint32> key = chosenKey(chosenRow, context);
+    if (!key || refuseMirror(*key, context))
         return;
-    frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), m_currTransPtr, {}, this);
+    frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), *key, {}, this);
     if (!editor.IsLoaded())
         return;
     ui::runModal(editor);
-    if (editor.Accept())
+    if (editor.Accept()) {
+        m_currTransPtr = *key;
         GetTrans();
+    }
 }
 
 void frmChkRegister::DeleteTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.DeleteTrans");
+    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
-    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror(context))
+    if (m_model->rowCount() == 0)
+        return;
+    // The row chosen, held by its key across every question below.
+    const std::optional<qint32> key = chosenKey(chosenRow, context);
+    if (!key || refuseMirror(*key, context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const int r = m_model->rowOfKey(m_currTransPtr);
+    const int r = m_model->rowOfKey(*key);
     if (r >= 0 && m_model->row(r).status == QLatin1String("C")
         && ui::msgBox(QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
                                      "This changes the beginning balance on the next bank reconciliation.\r\r"
@@ -407,29 +485,34 @@ void frmChkRegister::DeleteTrans()
     // A transfer whose mirror another account has reconciled goes from
     // there too, only on Yes; No leaves everything as stored.
     const std::optional<QString> question =
-        guard.value<QString>([this] { return checkbook::DeleteMirrorQuestion(m_club, m_acctNo, m_currTransPtr); });
+        guard.value<QString>([&] { return checkbook::DeleteMirrorQuestion(m_club, m_acctNo, *key); });
     if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
         return;
-    guard.step([&] { m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, m_currTransPtr); });
+    guard.step([&] { m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, *key); });
     GetTrans();
 }
 
 void frmChkRegister::MemorizeTrans()
 {
-    if (accountGone(true, QStringLiteral("frmChkRegister.MemorizeTrans")))
+    const QString context = QStringLiteral("frmChkRegister.MemorizeTrans");
+    const ChosenRow chosenRow = chosen();
+    if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to memorize !"));
         return;
     }
+    const std::optional<qint32> key = chosenKey(chosenRow, context);
+    if (!key)
+        return;
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const int r = m_model->rowOfKey(m_currTransPtr);
-    if (r < 0)
-        return;
-    ErrorGuard guard(QStringLiteral("frmChkRegister.MemorizeTrans"));
-    const std::optional<bool> samePayee =
-        guard.value<bool>([&] { return checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r)); });
+    ErrorGuard guard(context);
+    // The row is looked up by its key each time: a Retry comes after a wait.
+    const std::optional<bool> samePayee = guard.value<bool>([&] {
+        const int r = m_model->rowOfKey(*key);
+        return r >= 0 && checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r));
+    });
     if (!samePayee)
         return;
     bool replace = false;
@@ -438,17 +521,23 @@ void frmChkRegister::MemorizeTrans()
                                             "Yes = Replace\r No = Add"),
                              ui::Buttons::YesNo)
             == ui::Button::Yes;
-    guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, m_currTransPtr, replace); });
+    guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, *key, replace); });
 }
 
 void frmChkRegister::SplitView()
 {
     const QString context = QStringLiteral("frmChkRegister.mnuSplitCat_Click");
+    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
-    if (m_model->rowCount() == 0 || m_currTransPtr <= 0 || refuseMirror(context))
+    if (m_model->rowCount() == 0)
         return;
-    const checkbook::RegisterRow &row = m_model->row(m_model->rowOfKey(m_currTransPtr));
+    const std::optional<qint32> chosenKeyFound = chosenKey(chosenRow, context);
+    if (!chosenKeyFound || refuseMirror(*chosenKeyFound, context))
+        return;
+    // The row as read, copied: the register is read again before the split editor closes.
+    const qint32 key = *chosenKeyFound;
+    const checkbook::RegisterRow row = m_model->row(m_model->rowOfKey(key));
     GridArray previous, working;
     checkbook::gNewChkSplitArray(previous);
     // The splits and the image that the save compares with are read together.
@@ -457,8 +546,8 @@ void frmChkRegister::SplitView()
     if (guard.step([&] {
             checkbook::gNewChkSplitArray(previous);
             db::ReadTransaction read(m_club);
-            loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, m_currTransPtr);
-            checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, m_currTransPtr);
+            loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, key);
+            checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, key);
         })
         != ErrorGuard::Outcome::Done)
         return;
@@ -468,7 +557,7 @@ void frmChkRegister::SplitView()
     split.AcctNo = m_acctNo;
     split.DebitAmount = checkbook::positivePart(row.debit);
     split.CreditAmount = checkbook::positivePart(row.credit);
-    split.InvTranPtr = m_currTransPtr;
+    split.InvTranPtr = key;
     split.InvSub = &working;
     split.load();
     ui::runModal(split);
@@ -476,15 +565,15 @@ void frmChkRegister::SplitView()
         return;
     // A transfer that the other account has reconciled is replaced there
     // only on Yes; No keeps the splits as they are stored.
-    const std::optional<QString> question = guard.value<QString>(
-        [&] { return checkbook::SplitViewMirrorQuestion(m_club, m_currTransPtr, previous, working); });
+    const std::optional<QString> question =
+        guard.value<QString>([&] { return checkbook::SplitViewMirrorQuestion(m_club, key, previous, working); });
     if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
         return;
     // One transaction: Retry stores it again, any other answer stores nothing.
     std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
     guard.step([&] {
         try {
-            checkbook::SaveSplitView(m_club, m_acctNo, m_currTransPtr, previous, working, loaded);
+            checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, loaded);
         } catch (const db::RowChangedError &e) {
             changedElsewhere = e.gone();
         }
@@ -495,6 +584,7 @@ void frmChkRegister::SplitView()
         ui::msgBox(*changedElsewhere ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok,
                    ui::Icon::Exclamation);
     }
+    m_currTransPtr = key;
     GetTrans();
 }
 

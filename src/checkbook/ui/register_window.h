@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <climits>
+#include <optional>
+
 class QLabel;
 class QTableView;
 
@@ -62,12 +65,26 @@ private:
     // then closes, after saying "Account not found" when `say`), or whether
     // it is could not be read (said in the error box under `context`).
     bool accountGone(bool say, const QString &context);
-    // True when the current row is a transfer's mirror (said), or when that
+    // True when the row of `key` is a transfer's mirror (said), or when that
     // could not be read (said in the error box under `context`).
-    bool refuseMirror(const QString &context);
+    bool refuseMirror(qint32 key, const QString &context);
+    // The row the user stands on: by its key, or, not read yet, by its place
+    // in the register as read at opening (no row: neither).
+    struct ChosenRow
+    {
+        qint32 key = 0;
+        int openingRow = -1;
+    };
+    ChosenRow chosen() const;
+    // The row that holds `row` now, -1 when none does.
+    int rowOf(const ChosenRow &row) const;
+    // The key of `row` once every row is read, when the register and the
+    // club still hold it; otherwise it says so (or the error box says why it
+    // could not be told, under `context`) and gives nothing.
+    std::optional<qint32> chosenKey(const ChosenRow &row, const QString &context);
     // Sizes the payment, deposit and balance columns for every amount and
-    // running balance the rows show.
-    void fitAmountColumns();
+    // running balance the rows from `first` to `end` show (never narrower).
+    void fitAmountColumns(int first = 0, int end = INT_MAX);
     void currentChanged();
 
     db::Database &m_club;
@@ -78,7 +95,11 @@ private:
     QLabel *m_caption = nullptr;
     bool m_loaded = false;
     RestOfList *m_rest = nullptr; // the rows of a long register before its last screen
-    qint32 m_keyBeforeReset = 0;  // CurrTransPtr when the rows were last replaced
+    // The row chosen when the rows were last replaced, and its place; while
+    // they are replaced, the current row's changes are not the user's.
+    ChosenRow m_beforeReset;
+    int m_rowBeforeReset = 0;
+    bool m_resetting = false;
 };
 
 // The main window's Checkbook command: picks an account in the account list

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace zt {
 
@@ -80,14 +81,15 @@ std::pair<int, int> rowsOnScreen(const QTableView &view)
 
 } // namespace
 
-QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns)
+namespace {
+
+// The width each of `columns` of `view` needs to show its heading and the
+// texts of rows `first` to `end` (not included) whole.
+QList<int> rowNeeds(const QTableView &view, const QList<int> &columns, int first, int end)
 {
     const QAbstractItemModel *model = view.model();
     const QFontMetrics heading(view.horizontalHeader()->font());
     const QFontMetrics cells(view.font());
-    // Only what the rows on screen show is measured: a grid of many
-    // thousand rows costs no more than one of a screenful.
-    const auto [first, end] = rowsOnScreen(view);
     QList<int> needs;
     for (int c : columns) {
         int widest = 0;
@@ -107,6 +109,16 @@ QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns)
                           heading.horizontalAdvance(caption) + 16);
     }
     return needs;
+}
+
+} // namespace
+
+QList<int> ColumnNeeds(const QTableView &view, const QList<int> &columns)
+{
+    // Only what the rows on screen show is measured: a grid of many
+    // thousand rows costs no more than one of a screenful.
+    const auto [first, end] = rowsOnScreen(view);
+    return rowNeeds(view, columns, first, end);
 }
 
 QList<int> ShareByNeed(const QList<int> &asked, const QList<int> &least, int room)
@@ -206,10 +218,11 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
 
 namespace {
 
-// Shares the columns again when the grid is resized or its rows change.
-// What the texts need is measured once when the grid is shown and once
-// after each change of its rows (the rows on screen then, see
-// ColumnNeeds); a resize shares the room again by the needs measured.
+// Shares the columns again when the grid is resized or scrolled or its rows
+// change. What the texts need is measured once when the grid is shown and
+// once after each change of its rows (the rows on screen then, see
+// ColumnNeeds), and for each row scrolled onto the screen once; a resize
+// shares the room again by the needs measured.
 class ColumnSharer final : public QObject
 {
 public:
@@ -221,8 +234,8 @@ public:
         : QObject(&view), m_view(view), m_viewport(view.viewport()), m_columns(std::move(columns)), m_most(most)
     {
         m_viewport->installEventFilter(this);
-        if (most > 0)
-            connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { shareSoon(); });
+        // Rows that come on screen are measured as they come (once each).
+        connect(view.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { shareSoon(); });
     }
 
     void watch(QAbstractItemModel *model)
@@ -231,6 +244,7 @@ public:
             return;
         const auto changed = [this] {
             m_measured.clear();
+            m_seen.clear();
             m_checkAtPaint = true;
             shareSoon();
         };
@@ -255,11 +269,31 @@ public:
             return;
         if (m_most <= 0) {
             const QList<int> columns = shownColumns(m_view, m_columns);
-            if (columns != m_measuredColumns || m_measured.isEmpty()) {
+            const std::pair<int, int> onScreen = rowsOnScreen(m_view);
+            const std::size_t rows = std::size_t(std::max(m_view.model()->rowCount(m_view.rootIndex()), 0));
+            if (columns != m_measuredColumns || m_measured.isEmpty() || m_seen.size() != rows) {
                 m_measured = ColumnNeeds(m_view, columns);
                 m_measuredColumns = columns;
-                m_measuredRows = rowsOnScreen(m_view);
+                m_seen.assign(rows, false);
+                markSeen(onScreen.first, onScreen.second);
+            } else {
+                // Rows scrolled onto the screen since: those not measured
+                // yet are, and the needs grow by what they show, so that
+                // their texts show whole where the room allows.
+                for (int r = onScreen.first; r < onScreen.second; ++r) {
+                    if (m_seen[std::size_t(r)])
+                        continue;
+                    int end = r;
+                    while (end < onScreen.second && !m_seen[std::size_t(end)])
+                        ++end;
+                    const QList<int> needs = rowNeeds(m_view, columns, r, end);
+                    for (qsizetype i = 0; i < needs.size(); ++i)
+                        m_measured[i] = std::max(m_measured[i], needs[i]);
+                    markSeen(r, end);
+                    r = end;
+                }
             }
+            m_measuredRows = onScreen;
             shareRoom(m_view, columns, m_measured);
             return;
         }
@@ -288,6 +322,7 @@ protected:
         if (watched == m_viewport) {
             if (event->type() == QEvent::Show) {
                 m_measured.clear(); // the rows on screen now, not those before the grid was laid out
+                m_seen.clear();
                 m_checkAtPaint = true;
             }
             if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
@@ -300,6 +335,7 @@ protected:
                 m_checkAtPaint = false;
                 if (rowsOnScreen(m_view) != m_measuredRows) {
                     m_measured.clear();
+                    m_seen.clear();
                     share();
                 }
             }
@@ -313,8 +349,15 @@ private:
     QList<int> m_columns;
     int m_most;
     bool m_pending = false;
-    // What the shown columns' texts need, as last measured (empty: to measure).
+    void markSeen(int first, int end)
+    {
+        for (int r = std::max(first, 0); r < end && std::size_t(r) < m_seen.size(); ++r)
+            m_seen[std::size_t(r)] = true;
+    }
+    // What the shown columns' texts need, as last measured (empty: to
+    // measure), and the rows measured for it since the rows last changed.
     QList<int> m_measured;
+    std::vector<bool> m_seen;
     QList<int> m_measuredColumns;
     std::pair<int, int> m_measuredRows;
     bool m_checkAtPaint = true; // the rows painted next are to be those measured

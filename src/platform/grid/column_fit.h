@@ -50,9 +50,11 @@ int RowsReadFirst(const QTableView &view);
 void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
 
 // Shares `columns` of `view` by need now and again whenever the grid is
-// shown or resized or the rows of its model change (the model must be set
-// first). The needs are measured when the grid is shown and after each
-// change of the rows; a resize shares the room again by them.
+// shown, resized or scrolled or the rows of its model change (the model must
+// be set first). The needs are measured from the rows on screen when the grid
+// is shown and after each change of the rows; rows scrolled onto the screen
+// since are measured as they come, once each, and the needs grow by what
+// they show; a resize shares the room again by the needs measured.
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
 
 // Widens each of `columns` of `view` to what the texts of the rows on
