@@ -117,10 +117,10 @@ private:
             return false;
         // Told before the pause is counted: whoever watches the count sees
         // the wait only once its listener knows of it.
-        tellLockPause(true);
+        tellLockPause(true, step == 0);
         m_lockPauses.fetch_add(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        tellLockPause(false);
+        tellLockPause(false, step == 0);
         return true;
     }
 

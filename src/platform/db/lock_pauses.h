@@ -7,8 +7,11 @@
 namespace zt::db {
 
 // Called on the waiting thread, just before a pause's sleep (`sleeping`
-// true) and just after it (false). It must be quick and must not throw.
-using LockPauseListener = void (*)(bool sleeping);
+// true) and just after it (false); `first` says that the pause is the first
+// of its wait (the wait began with it), later pauses of the same wait follow
+// however long the work between them took. It must be quick and must not
+// throw.
+using LockPauseListener = void (*)(bool sleeping, bool first);
 
 // Installs `listener` for every connection and thread; null removes it.
 void setLockPauseListener(LockPauseListener listener);
@@ -18,6 +21,6 @@ void setLockPauseListener(LockPauseListener listener);
 namespace zt::db::detail {
 
 // Tells the listener, if any, of a pause (see LockPauseListener).
-void tellLockPause(bool sleeping) noexcept;
+void tellLockPause(bool sleeping, bool first) noexcept;
 
 } // namespace zt::db::detail

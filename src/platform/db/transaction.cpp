@@ -77,10 +77,10 @@ void setLockPauseListener(LockPauseListener listener)
     lockPauseListener.store(listener, std::memory_order_release);
 }
 
-void detail::tellLockPause(bool sleeping) noexcept
+void detail::tellLockPause(bool sleeping, bool first) noexcept
 {
     if (const LockPauseListener listener = lockPauseListener.load(std::memory_order_acquire))
-        listener(sleeping);
+        listener(sleeping, first);
 }
 
 void setCommitWaitListener(CommitWaitListener listener)

@@ -37,9 +37,13 @@ bool notAfter(Ms a, Ms b)
     return std::int32_t(b - a) >= 0;
 }
 
-// Pauses of one wait less than this apart are one wait (between pauses the
-// engine tries again, or a commit's strip repaints).
+// Waits less than this apart are one (a command's statements kept out one
+// after another).
 constexpr Ms kSameWaitGapMs = 50;
+// Both clocks count whole ms, so an event's place against a wait is known
+// to a ms or so either way: an event this close to a wait counts as given
+// during it.
+constexpr Ms kSlackMs = 2;
 // The waits remembered: those whose input may still be queued.
 constexpr std::size_t kWaitsKept = 32;
 
@@ -50,14 +54,16 @@ public:
     ~InputDuringWaits() override;
 
     // The lock pause listener: on the program's thread only.
-    void pause(bool sleeping)
+    void pause(bool sleeping, bool first)
     {
         if (std::this_thread::get_id() != m_programThread)
             return;
         const Ms now = nowMs();
         if (sleeping) {
-            // A new wait, unless the last one's pause ended just now.
-            if (m_waits.empty() || std::int32_t(now - m_waits.back().second) > std::int32_t(kSameWaitGapMs))
+            // A later pause of a wait extends it over what ran since its last
+            // pause (a commit's strip repainting, however long that took); a
+            // wait that begins just after another joins it.
+            if (m_waits.empty() || (first && std::int32_t(now - m_waits.back().second) > std::int32_t(kSameWaitGapMs)))
                 m_waits.emplace_back(now, now);
             if (m_waits.size() > kWaitsKept)
                 m_waits.pop_front();
@@ -135,7 +141,7 @@ private:
             return false;
         const Ms at = stamp + *m_offset; // on the program's clock
         for (const auto &[begun, ended] : m_waits)
-            if (notAfter(begun, at) && notAfter(at, ended))
+            if (notAfter(begun - kSlackMs, at) && notAfter(at, ended + kSlackMs))
                 return true;
         return false;
     }
@@ -149,10 +155,10 @@ private:
 
 std::atomic<InputDuringWaits *> g_input{nullptr};
 
-void onLockPause(bool sleeping)
+void onLockPause(bool sleeping, bool first)
 {
     if (InputDuringWaits *input = g_input.load(std::memory_order_acquire))
-        input->pause(sleeping);
+        input->pause(sleeping, first);
 }
 
 InputDuringWaits::~InputDuringWaits()
