@@ -17,6 +17,7 @@
 #include "platform/ui/blocked_shortcuts.h"
 #include "platform/ui/commit_waits.h"
 #include "platform/ui/held_closes.h"
+#include "platform/ui/input_during_waits.h"
 #include "registration/online/ui/online_registration_commands.h"
 #include "registration/ui/registration_browser.h"
 #include "registration/ui/registration_form_commands.h"
@@ -47,6 +48,9 @@ inline void WireMainWindow(frmMDI &window)
     // A key typed while a wait kept the program from taking it starts no
     // command of a window that the wait's box (or any modal window) blocks.
     ui::DropShortcutsOfBlockedWindows();
+    // Keys and clicks given while the program slept in a wait for another
+    // workstation start nothing once the wait is over, box or no box.
+    ui::DropInputGivenDuringWaits();
     // A keyring request waiting for its answer holds a close from the window
     // system as every other wait does.
     setKeyringWaitListener(&ui::HoldClosesWhileWaiting);

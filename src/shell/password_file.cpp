@@ -8,19 +8,19 @@
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,7 +87,59 @@ QString clubFileBeside(const QString &path)
     return {};
 }
 
+// What runs between a writer's copy being written and its rename (tests).
+std::function<void()> &copyWrittenHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Gives the new file `fd` its permissions and group: those of the file it
+// replaces; a first user file holds password hashes and is private, or
+// shared as its club file is (its group passes its mode on, other users
+// never read the hashes).
+void giveUserFileMode(int fd, const QString &path, bool fresh)
+{
+    if (!fresh) {
+        db::giveModeOf(fd, path);
+        return;
+    }
+    [[maybe_unused]] const int ignored = ::fchmod(fd, 0600);
+    db::giveModeOf(fd, clubFileBeside(path));
+    struct stat made
+    { };
+    if (::fstat(fd, &made) == 0 && (made.st_mode & 0007) != 0) {
+        [[maybe_unused]] const int stripped = ::fchmod(fd, made.st_mode & 0660);
+    }
+}
+
+// Writes `bytes` whole into the open file `fd` and forces them to the disk.
+// Throws FileError (61 when the disk is full).
+void writeWhole(int fd, const QByteArray &bytes, const QString &path)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int err = n < 0 ? errno : ENOSPC;
+            throw FileError(err == ENOSPC || err == EFBIG ? dberr::DiskFull : dberr::PathAccess,
+                            QString::fromLocal8Bit(std::strerror(err)), path);
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        throw FileError(errno == ENOSPC ? dberr::DiskFull : dberr::PathAccess,
+                        QString::fromLocal8Bit(std::strerror(errno)), path);
+}
+
 // Writes all 27 entries as CR LF lines of Windows-1252, replacing the file.
+// The lines go into a copy beside the file under the program's own name for
+// such copies (a hidden "." + file name + ".part-" + six characters, with
+// its own held lock file, see db::LockedPartial), which is renamed over the
+// file once it is whole: a writer stopped half-way leaves the old file as it
+// was, and a copy that only the program makes, which a later log-on removes.
 // Throws FileError.
 void writeLines(const QString &path, const PasswordArray &lines)
 {
@@ -96,43 +148,42 @@ void writeLines(const QString &path, const PasswordArray &lines)
         bytes += encodeCp1252(line);
         bytes += "\r\n";
     }
-    // A folder, a pipe or a device at the file's name is left alone: the save
-    // would put a file in its place.
+    // A folder, a pipe or a device at the file's name is left alone: the
+    // rename would put a file in its place.
     const bool fresh = PasswordFileMissing(path);
     if (!fresh && !QFileInfo(path).isFile())
         throw FileError(dberr::PathAccess,
                         QStringLiteral("%1 is not a file that can be written (it is a folder, a device or a pipe).")
                             .arg(QFileInfo(path).fileName()),
                         path);
-    QSaveFile file(path);
-    // Over a network share the rename into place can be refused where a
-    // plain rewrite still works.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(dberr::PathAccess, file.errorString(), path);
-    // The new file keeps the old one's group as well as its permissions, so
-    // the other users of a shared club can still write it. A first user
-    // file holds password hashes: it is private, or shared as its club file is.
-    if (file.handle() >= 0) {
-        if (fresh) {
-            [[maybe_unused]] const int ignored = ::fchmod(file.handle(), 0600);
-            db::giveModeOf(file.handle(), clubFileBeside(path));
-            // A club's group passes its mode on; other users never read the hashes.
-            struct stat made
-            { };
-            if (::fstat(file.handle(), &made) == 0 && (made.st_mode & 0007) != 0) {
-                [[maybe_unused]] const int stripped = ::fchmod(file.handle(), made.st_mode & 0660);
-            }
-        } else {
-            db::giveModeOf(file.handle(), path);
-        }
+    std::unique_ptr<db::LockedPartial> copy;
+    try {
+        copy = std::make_unique<db::LockedPartial>(path);
+    } catch (const FileError &) {
+        // A folder that takes no new file (over some network shares) while
+        // the file itself may be written: it is rewritten where it stands.
+        if (fresh)
+            throw;
     }
-    // Flushed here: commit() does not see a write that fails while it
-    // closes, and would put the part that fitted in place of the old file.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(dberr::DiskFull, file.errorString(), path);
-    if (!file.commit())
-        throw FileError(dberr::PathAccess, file.errorString(), path);
+    const QString target = copy ? copy->path() : path;
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(dberr::PathAccess, QString::fromLocal8Bit(std::strerror(errno)), path);
+    try {
+        giveUserFileMode(fd, path, fresh);
+        writeWhole(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw FileError(dberr::PathAccess, QString::fromLocal8Bit(std::strerror(errno)), path);
+    if (!copy)
+        return;
+    if (copyWrittenHook())
+        copyWrittenHook()();
+    if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) != 0)
+        throw FileError(dberr::PathAccess, QString::fromLocal8Bit(std::strerror(errno)), path);
 }
 
 // The writers' lock of a password file: "<file>.lck" beside it, with the
@@ -169,34 +220,16 @@ private:
     int m_fd = -1;
 };
 
-// How old a writer's copy must be before it counts as left behind: a
-// rewrite of 27 lines takes a moment, and a writer on another computer
-// whose lock this one cannot see (a share that keeps locks to itself) has
-// long finished with its copy by then.
-constexpr qint64 kStaleCopySeconds = 60;
-
-// Removes the copies that writers killed between writing and renaming left
-// beside the file `path`: regular files named "<file>.XXXXXX" (six letters
-// or digits, the save's own pattern) last written more than
-// kStaleCopySeconds ago. To be called under the file's lock only, so that
-// no copy is one a writer of this computer is making right now. A copy that
-// cannot be removed stays for a later log-on.
+// Removes the copies that writers stopped between writing and renaming
+// left beside the file `path`: only the program's own copies of this file
+// (db::LockedPartial's name and lock file), and only those whose writer is
+// gone (their lock is free). To be called under the file's lock. Whatever
+// else lies beside the file (a user's own copy of it) stays.
 void removeStaleCopies(const QString &path)
 {
     const QFileInfo file(path);
-    const QString prefix = file.fileName() + QLatin1Char('.');
-    static const QRegularExpression copyName(QStringLiteral("^[A-Za-z0-9]{6}$"));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-kStaleCopySeconds);
-    const QFileInfoList entries = file.absoluteDir().entryInfoList(
-        {prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
-    for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        if (!name.startsWith(prefix) || !copyName.match(name.mid(prefix.size())).hasMatch())
-            continue;
-        if (entry.isSymLink() || !entry.isFile() || entry.lastModified() > before)
-            continue;
-        QFile::remove(entry.absoluteFilePath());
-    }
+    const QString name = file.fileName();
+    db::sweepPartials(file.absolutePath(), [&name](const QString &target) { return target == name; });
 }
 
 // Runs `change` on the file's current contents under the file's lock and
@@ -451,6 +484,11 @@ bool LogOffUser()
         showWriteError(QStringLiteral("Error logging off and writing to password file at "), path, e);
         return false;
     }
+}
+
+void SetPasswordCopyHook(std::function<void()> hook)
+{
+    copyWrittenHook() = std::move(hook);
 }
 
 void SetPermissionLevel(int slot)

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace zt {
@@ -105,8 +106,9 @@ bool WritePasswordFile(const QString &path, const PasswordArray &lines, const QL
 // slot `slot`'s mark becomes "X" + `computerName`; when `staleSlot` is a slot
 // (0..8, not `slot`) whose mark still names `computerName`, that old mark is
 // cleared. Everything else in the file stays as the file holds it now.
-// Copies of the file that writers killed before their rename left beside it
-// ("<file>.XXXXXX", over a minute old) are removed under the lock.
+// The copies of the file that this program's writers left beside it when
+// stopped before their rename (see SetPasswordCopyHook) are removed under
+// the lock; nothing else beside the file is touched.
 // Returns false (after the write-error message) when the file could not be written.
 bool MarkLoggedOn(const QString &path, int slot, const QString &computerName, int staleSlot = -1);
 
@@ -120,6 +122,12 @@ bool StorePasswordLine(const QString &path, int slot, const QString &line);
 // database path is set or the file is missing. An error shows "Error logging
 // off and writing to password file at <path>" and returns false.
 bool LogOffUser();
+
+// Every writer of the file writes a copy beside it under a hidden name of
+// the program's own, with a lock file of its own held while it writes, and
+// renames it over the file once whole. `hook` (tests only; empty for none)
+// runs between the copy's write and its rename, where a test stops the writer.
+void SetPasswordCopyHook(std::function<void()> hook);
 
 // Sets gUserLevel from a slot: 0 gives 1, 1 to 5 give 2, anything else 3.
 void SetPermissionLevel(int slot);

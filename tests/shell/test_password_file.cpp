@@ -264,49 +264,57 @@ TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
     EXPECT_EQ(CountLoggedOn(now), 3);
 }
 
-// A writer killed between writing its copy and renaming it over the file
-// leaves "<file>.XXXXXX" (readable by its owner only). The next log-on
-// removes such copies once no writer can still be at work on them: it holds
-// the writers' lock, and the copy is more than a minute old (a writer on
-// another computer whose lock this one cannot see has long done by then).
-// Nothing else beside the file is touched.
-TEST_F(PasswordFileTest, ALogOnRemovesCopiesThatAKilledWriterLeft)
+// A writer stopped between writing its copy and renaming it over the file
+// (here: a writer in a child process that ends there) leaves its copy beside
+// the file. The next log-on removes that copy, its writer being gone, and
+// nothing else: copies a user made of the file under names of his own stay
+// as they are, however old.
+TEST_F(PasswordFileTest, ALogOnRemovesOnlyTheCopiesAStoppedWriterLeft)
 {
     ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 3600);
-    const auto copy = [&](const QString &name, const QDateTime &modified) {
-        const QString path = dir.file(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Admin\r\n");
-        f.flush();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
-        return path;
-    };
-    const QString stale = copy(QStringLiteral("MyTeam.pxx.aB3xQ9"), old);
-    const QString stale2 = copy(QStringLiteral("MyTeam.pxx.Z81kPq"), old);
-    const QStringList kept{
-        copy(QStringLiteral("MyTeam.pxx.k2Lm0R"), QDateTime::currentDateTime()), // being written right now
-        copy(QStringLiteral("MyTeam.pxx.aB3xQ"), old),                           // no copy's name
-        copy(QStringLiteral("MyTeam.pxx.aB3xQ9a"), old),
-        copy(QStringLiteral("MyTeam.pxx.aB-xQ9"), old),
-        copy(QStringLiteral("MYTEAM.PXX.aB3xQ9"), old),
-        copy(QStringLiteral("Other.pxx.aB3xQ9"), old), // another club's
-        copy(QStringLiteral("MyTeam.zdb.aB3xQ9"), old),
-    };
-    ASSERT_TRUE(QDir().mkdir(dir.file(QStringLiteral("MyTeam.pxx.Folder"))));
-    ASSERT_TRUE(QFile::link(kept.last(), dir.file(QStringLiteral("MyTeam.pxx.Linked"))));
+    const QByteArray before = fileBytes(pxx);
+    const QStringList userCopies{"MyTeam.pxx.backup", "MyTeam.pxx.BACKUP", "MyTeam.pxx.old123",
+                                 "MyTeam.pxx.Copy01", "MyTeam.pxx.bak",    "MyTeam.pxx.XXXXXX"};
+    for (const QString &name : userCopies)
+        writeBytes(dir.file(name), before);
+    const QStringList beforeStop = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetPasswordCopyHook([] { _exit(0); });
+        MarkLoggedOn(pxx, 2, QStringLiteral("DESK2"));
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer was not stopped before its rename";
+    QStringList left;
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        if (!beforeStop.contains(name))
+            left << name;
+    ASSERT_FALSE(left.isEmpty()) << "the stopped writer left no copy";
+    EXPECT_EQ(fileBytes(pxx), before);
+
+    // Everything beside the file two minutes old.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    for (const QString &name : left + userCopies) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime)) << name.toStdString();
+    }
 
     ASSERT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1")));
 
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_FALSE(QFileInfo::exists(stale2));
-    for (const QString &path : kept)
-        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("MyTeam.pxx.Folder"))).isDir());
-    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("MyTeam.pxx.Linked"))).isSymLink());
-    EXPECT_EQ(ReadPasswordFile(pxx)[markLine(1)], QStringLiteral("XDESK1"));
+    for (const QString &name : left)
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+    for (const QString &name : userCopies) {
+        EXPECT_TRUE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+        EXPECT_EQ(fileBytes(dir.file(name)), before) << name.toStdString();
+    }
+    const PasswordArray now = ReadPasswordFile(pxx);
+    EXPECT_EQ(now[markLine(1)], QStringLiteral("XDESK1"));
+    EXPECT_EQ(now[markLine(2)], QString());
     EXPECT_TRUE(prompts.shown().isEmpty());
 }
 

@@ -17,12 +17,14 @@
 #include <QElapsedTimer>
 #include <QInputDevice>
 #include <QMessageBox>
+#include <qpa/qwindowsysteminterface.h>
 #include <QPointingDevice>
 #include <QToolButton>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -332,7 +334,8 @@ void PrintTo(const InputRow &row, std::ostream *os)
 
 } // namespace
 
-class CatalogBusyInput : public CatalogTest, public ::testing::WithParamInterface<InputRow>
+// The filled club on screen, shared by another workstation.
+class BusyInputTest : public CatalogTest
 {
 protected:
     void SetUp() override
@@ -356,6 +359,9 @@ protected:
 
     std::unique_ptr<db::Database> other;
 };
+
+class CatalogBusyInput : public BusyInputTest, public ::testing::WithParamInterface<InputRow>
+{ };
 
 TEST_P(CatalogBusyInput, InputDuringTheWaitStartsNoOtherCommand)
 {
@@ -396,5 +402,185 @@ TEST_P(CatalogBusyInput, InputDuringTheWaitStartsNoOtherCommand)
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CatalogBusyInput, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<InputRow> &param) { return std::string(param.param.name); });
+
+// Keys given while a command waits for another workstation that lets go
+// before the busy time-out: the wait ends without a box and the command
+// goes on, but the screen was frozen while the keys were given. They start
+// nothing: no question of another command shows, none is answered unseen,
+// nothing more than the first command is deleted.
+//
+// The keys are handed to the window system's queue from a thread of its
+// own, one after another, the moment the club's connection begins to wait
+// (the program's thread asleep), as the window system queues what the user
+// types; the other workstation lets go once all of them are queued.
+namespace {
+
+class KeysDuringWait
+{
+public:
+    KeysDuringWait(QWidget &main, const std::vector<Qt::Key> &given, db::Database &club, std::function<void()> letGo)
+        : m_club(club)
+    {
+        QWindow *window = main.windowHandle();
+        QInputDevice::primaryKeyboard();
+        const qint64 before = club.lockPauses();
+        m_thread = std::thread([this, window, given, before, letGo = std::move(letGo)] {
+            QElapsedTimer waiting;
+            waiting.start();
+            while (m_club.lockPauses() == before) {
+                if (waiting.elapsed() > 10000)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // The question's box has gone: the window system gives the
+            // main window the keyboard again, as it does meanwhile.
+            QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::AsynchronousDelivery>(
+                window, Qt::ActiveWindowFocusReason);
+            for (const Qt::Key key : given)
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window, type, key, Qt::NoModifier);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            // Still waiting: the keys came while the program's thread slept.
+            m_givenDuringWait = m_club.lockPauses() > before;
+            letGo();
+        });
+    }
+    ~KeysDuringWait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    KeysDuringWait(const KeysDuringWait &) = delete;
+    KeysDuringWait &operator=(const KeysDuringWait &) = delete;
+
+    // Whether the keys were given, all while the connection waited.
+    bool givenDuringWait() const { return m_givenDuringWait; }
+
+private:
+    db::Database &m_club;
+    std::thread m_thread;
+    std::atomic<bool> m_givenDuringWait{false};
+};
+
+struct UnseenRow
+{
+    const char *name;
+    const char *window;
+    std::function<void(QWidget &)> prepare;
+    // The first command's questions, each answered with Return.
+    std::vector<const char *> questions;
+    // The keys given during its wait.
+    std::vector<Qt::Key> during;
+    // The table the command deletes a row of.
+    const char *table;
+    // Whether the other workstation takes the club once the command's
+    // first commit has landed (what the command reads after it waits),
+    // or as the user answers its last question.
+    bool afterCommit = false;
+};
+
+void focusClearedDeposit(QWidget &w)
+{
+    listsRead(w);
+    clickCell(w, "TDBGridChk", QStringLiteral("Tide Deposit 1"), 0);
+}
+
+const UnseenRow kUnseenRows[] = {
+    {"BrowserDeleteTransaction",
+     "frmFamily.transactions",
+     focusTransactions,
+     {"Do you still want to delete it ?"},
+     {Qt::Key_F7, Qt::Key_Return},
+     "Transaction",
+     true},
+    {"RegisterDeleteClearedDeposit",
+     "frmChkRegister",
+     focusClearedDeposit,
+     {"Delete selected check/deposit ?", "Cleared check/deposit will be deleted."},
+     {Qt::Key_F7, Qt::Key_Return, Qt::Key_Return},
+     "ChkTrans"},
+};
+
+void PrintTo(const UnseenRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+} // namespace
+
+class CatalogBusyInputUnseen : public BusyInputTest, public ::testing::WithParamInterface<UnseenRow>
+{ };
+
+TEST_P(CatalogBusyInputUnseen, KeysGivenDuringAWaitThatEndsWithoutABoxStartNothing)
+{
+    const UnseenRow &row = GetParam();
+    // Two more postings of every account and two cleared deposits: rows the
+    // keys could delete after the first.
+    other->execute(QStringLiteral(
+        "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, debit_amount, credit_amount, "
+        "trans_description, entered_date) SELECT family_no, 'D', '2024-10-01 00:00:00', 4000, 0, 'October dues', "
+        "'2024-10-01 00:00:00' FROM Family UNION ALL SELECT family_no, 'D', '2024-11-01 00:00:00', 4000, 0, "
+        "'November dues', '2024-11-01 00:00:00' FROM Family"));
+    for (int i = 1; i <= 2; ++i)
+        other->execute(QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                      "debit_amount, credit_amount, check_stat, check_note) VALUES (1, ?, 0, ?, 0, "
+                                      "900000, 'C', 'dues')"),
+                       {QStringLiteral("2026-03-0%1 00:00:00").arg(2 + i), QStringLiteral("Tide Deposit %1").arg(i)});
+    // Long enough that the wait ends when the other workstation lets go,
+    // never at the time-out, however slow the machine.
+    gDataDB->setBusyTimeout(5000);
+    const QString count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(row.table));
+    RealBoxes boxes;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    bool ran = false;
+    openAndLook(catalogEntry(QLatin1String(row.window)), [&](QWidget &w) {
+        row.prepare(w);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        const qint64 rowsBefore = other->scalar(count).toLongLong();
+        RealDialogs dialogs;
+        // The other workstation takes the club as the user answers the last
+        // question: the command's work waits for it.
+        std::optional<OtherWorkstation> holder;
+        std::optional<TakenAfterFirstCommit> taker;
+        std::optional<KeysDuringWait> keys;
+        for (std::size_t i = 0; i < row.questions.size(); ++i)
+            dialogs.message(
+                QString::fromLatin1(row.questions[i]), {}, [&, last = i + 1 == row.questions.size()](QWidget &) {
+                    if (!last)
+                        return;
+                    std::function<void()> letGo;
+                    if (row.afterCommit) {
+                        taker.emplace(*gDataDB);
+                        letGo = [&taker] { taker->letGo(); };
+                    } else {
+                        holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+                        letGo = [&holder] { holder->letGo(); };
+                    }
+                    keys.emplace(*window, row.during, *gDataDB, letGo);
+                });
+        RealDialogs::runFromEventLoop([&] { QTest::keyClick(window->windowHandle(), Qt::Key_F7); });
+        ASSERT_TRUE(keys) << "the command asked nothing";
+        // The keys, taken from the queue, start what they start.
+        settle();
+        EXPECT_TRUE(keys->givenDuringWait()) << "the keys were not given while the command waited";
+        keys.reset();
+        taker.reset();
+        holder.reset();
+        settle();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(other->scalar(count).toLongLong(), rowsBefore - 1) << "the keys deleted more";
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CatalogBusyInputUnseen, ::testing::ValuesIn(kUnseenRows),
+                         [](const ::testing::TestParamInfo<UnseenRow> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace zt::test

@@ -2,6 +2,7 @@
 
 #include "platform/db/db_error.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +27,8 @@ namespace {
 std::atomic<int> tempCounter{0};
 
 // The kinds of temporary that compact, repair, a new database and a
-// restore write: copies made under the database's own lock, and temporaries
-// with a lock of their own.
+// restore write, each with a lock file of its own: copies made under the
+// database's own lock, and temporaries of their own.
 constexpr const char *kCopyKinds[] = {"compact", "repair"};
 constexpr const char *kLockedKinds[] = {"new", "restore"};
 // The club database that a conversion builds before it takes its name.
@@ -196,6 +197,23 @@ QString readOnlyDescription(const QString &path, WriteAccess access)
         .arg(native);
 }
 
+namespace {
+
+// Whether `rest` is `kind` followed by "-<digits>-<digits>": the shape of
+// the names that tempPathBeside gives.
+bool madeBeside(const QByteArray &rest, const char *kind)
+{
+    const QByteArray lead = QByteArray(kind) + '-';
+    if (!rest.startsWith(lead))
+        return false;
+    const QList<QByteArray> numbers = rest.mid(lead.size()).split('-');
+    return numbers.size() == 2 && std::all_of(numbers.begin(), numbers.end(), [](const QByteArray &n) {
+               return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+           });
+}
+
+} // namespace
+
 int sweepLeftovers(const QString &path)
 {
     const QFileInfo info(path);
@@ -205,37 +223,32 @@ int sweepLeftovers(const QString &path)
     DIR *dir = ::opendir(folder.constData());
     if (!dir)
         return 0;
-    QList<QByteArray> copies;
-    QSet<QByteArray> creations;
+    // Each temporary by its name, whichever of its files (itself, its
+    // journal, its lock) was found.
+    QSet<QByteArray> temporaries;
     while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(stem))
+        QByteArray base(entry->d_name);
+        if (!base.startsWith(stem))
             continue;
-        const QByteArray rest = name.mid(stem.size());
+        if (base.endsWith(".lck"))
+            base.chop(4);
+        else if (base.endsWith("-journal"))
+            base.chop(8);
+        const QByteArray rest = base.mid(stem.size());
+        bool ours = rest == kConversionPart
+            || (rest.startsWith(QByteArray(kConversionPart) + '.')
+                && madeBeside(rest.mid(qsizetype(sizeof kConversionPart)), "new"));
         for (const char *kind : kCopyKinds)
-            if (rest.startsWith(QByteArray(kind) + '-'))
-                copies << folder + '/' + name;
-        bool locked = rest == kConversionPart || rest == QByteArray(kConversionPart) + ".lck"
-            || rest == QByteArray(kConversionPart) + "-journal"
-            || rest.startsWith(QByteArray(kConversionPart) + ".new-");
+            ours = ours || madeBeside(rest, kind);
         for (const char *kind : kLockedKinds)
-            locked = locked || rest.startsWith(QByteArray(kind) + '-');
-        if (locked) {
-            QByteArray base = name;
-            if (base.endsWith(".lck"))
-                base.chop(4);
-            else if (base.endsWith("-journal"))
-                base.chop(8);
-            creations.insert(folder + '/' + base);
-        }
+            ours = ours || madeBeside(rest, kind);
+        if (ours)
+            temporaries.insert(folder + '/' + base);
     }
     ::closedir(dir);
 
     int removed = 0;
-    for (const QByteArray &copy : copies)
-        if (::unlink(copy.constData()) == 0)
-            ++removed;
-    for (const QByteArray &base : creations)
+    for (const QByteArray &base : std::as_const(temporaries))
         removed += sweepLockedTemporary(QFile::decodeName(base));
     return removed;
 }
@@ -244,26 +257,23 @@ int sweepLockedTemporary(const QString &path)
 {
     const QByteArray base = QFile::encodeName(path);
     const QByteArray lock = base + ".lck";
+    // The lock file is the mark of the program's own temporaries (made
+    // before the temporary, removed after it): without one, or with one that
+    // another account's writer may be holding, the file is not ours to take.
     const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0)
+        return 0;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd); // its maker is still at work
         return 0;
     }
-    // A file renamed into place under this name is opened, and locked, a
-    // moment later (a new database's creation): so fresh, it may be in use.
-    struct stat st
-    { };
-    if (fd < 0 && ::stat(base.constData(), &st) == 0 && ::time(nullptr) - st.st_mtime < 5)
-        return 0;
     int removed = 0;
     for (const QByteArray &file : {base, base + "-journal"})
         if (::unlink(file.constData()) == 0)
             ++removed;
-    if (fd >= 0) {
-        if (::unlink(lock.constData()) == 0)
-            ++removed;
-        ::close(fd);
-    }
+    if (::unlink(lock.constData()) == 0)
+        ++removed;
+    ::close(fd);
     return removed;
 }
 
@@ -394,6 +404,10 @@ int sweepPartials(const QString &folder, const std::function<bool(const QString 
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QByteArray lock = dirName + '/' + it.key() + ".lck";
         const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        // A lock file that this user may not open (another account's) may
+        // be held: its writer is taken to be at work.
+        if (fd < 0 && errno != ENOENT)
+            continue;
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd); // its writer is still at work
             continue;

@@ -66,16 +66,20 @@ WriteAccess writeAccess(const QString &path);
 QString readOnlyDescription(const QString &path, WriteAccess access);
 
 // Removes what an interrupted compact, repair, creation or restore of `path`
-// left beside it, and the "<path>.part" that a conversion builds. The caller
-// holds a lock on `path`, so no compact or repair of it is running; the
-// temporary of a creation, a restore or a conversion is removed only when its
-// own lock ("<temporary>.lck") is free (its maker is gone). Failures are
+// left beside it, and the "<path>.part" that a conversion builds: only files
+// under the names the program gives them ("<path>.compact-<n>-<n>" and the
+// like, from tempPathBeside, with their journals) whose own lock file
+// ("<temporary>.lck", made before the temporary and removed after it) is
+// there and free: their maker is gone. A file of the user's beside the
+// database, whatever its name, has no such lock and stays. Failures are
 // passed over: the next open tries again. Gives how many files were removed.
 int sweepLeftovers(const QString &path);
 
 // Removes the temporary database `path` with its journal and lock file when
-// its lock ("<path>.lck") is free or missing: its maker is gone. Gives how
-// many files were removed; never throws.
+// its lock file ("<path>.lck") is there and free: its maker is gone. Without
+// a lock file (not the program's) or with one this account may not open
+// (another account's maker may hold it) nothing is removed. Gives how many
+// files were removed; never throws.
 int sweepLockedTemporary(const QString &path);
 
 // Gives the existing file `path` the permissions and group of `reference`,

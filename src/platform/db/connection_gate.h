@@ -6,6 +6,8 @@
 // nothing is lent, passing costs one atomic read. The owner may cut the
 // worker's waits for another connection's lock short (its window closes):
 // the worker's statement then fails at once as if the busy time-out had passed.
+#include "platform/db/lock_pauses.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -113,8 +115,12 @@ private:
         const int delay = std::min(pauseLength(step), timeout - waited);
         if (delay <= 0)
             return false;
+        // Told before the pause is counted: whoever watches the count sees
+        // the wait only once its listener knows of it.
+        tellLockPause(true, step == 0);
         m_lockPauses.fetch_add(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        tellLockPause(false, step == 0);
         return true;
     }
 

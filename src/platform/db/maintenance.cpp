@@ -20,14 +20,29 @@ namespace {
 // The copy of a database beside it, made empty with the original's
 // permissions and group (a private club's data never becomes readable by
 // others, a shared club stays writable by its group); removed with a journal
-// SQLite may have left on scope exit unless kept.
+// SQLite may have left on scope exit unless kept. Its lock file
+// ("<copy>.lck") is made first and held while it lives: the mark by which a
+// later open tells a copy that a killed run left from a file of the user's.
 class TempFile
 {
 public:
-    TempFile(const QString &original, const char *what) : m_path(tempPathBeside(original, what))
+    TempFile(const QString &original, const char *what)
     {
-        QFile::remove(m_path);
-        createEmptyLike(m_path, original);
+        for (int attempt = 0; attempt < 10 && m_lockFd < 0; ++attempt) {
+            m_path = tempPathBeside(original, what);
+            m_lockFd = takeNewLock(m_path + QStringLiteral(".lck"));
+        }
+        if (m_lockFd < 0)
+            throw FileError(dberr::PathAccess, QStringLiteral("Cannot create a file beside %1.").arg(original),
+                            original);
+        try {
+            QFile::remove(m_path);
+            createEmptyLike(m_path, original);
+        } catch (...) {
+            QFile::remove(m_path + QStringLiteral(".lck"));
+            ::close(m_lockFd);
+            throw;
+        }
     }
     ~TempFile()
     {
@@ -35,12 +50,18 @@ public:
             QFile::remove(m_path);
             QFile::remove(m_path + QStringLiteral("-journal"));
         }
+        // The lock goes last: no sweep sees the copy without it.
+        QFile::remove(m_path + QStringLiteral(".lck"));
+        ::close(m_lockFd);
     }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
     const QString &path() const { return m_path; }
     void keep() { m_keep = true; }
 
 private:
     QString m_path;
+    int m_lockFd = -1;
     bool m_keep = false;
 };
 

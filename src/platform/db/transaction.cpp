@@ -1,6 +1,7 @@
 #include "platform/db/transaction.h"
 
 #include "platform/db/connection_gate.h"
+#include "platform/db/lock_pauses.h"
 #include "platform/db/sqlite_support.h"
 
 #include <QElapsedTimer>
@@ -66,6 +67,21 @@ void landWrite(Database &database, const QByteArray &sql)
     }
 }
 } // namespace
+
+namespace {
+std::atomic<LockPauseListener> lockPauseListener{nullptr};
+} // namespace
+
+void setLockPauseListener(LockPauseListener listener)
+{
+    lockPauseListener.store(listener, std::memory_order_release);
+}
+
+void detail::tellLockPause(bool sleeping, bool first) noexcept
+{
+    if (const LockPauseListener listener = lockPauseListener.load(std::memory_order_acquire))
+        listener(sleeping, first);
+}
 
 void setCommitWaitListener(CommitWaitListener listener)
 {

@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,20 +191,36 @@ TEST(BesideFiles, AnotherAccountOpensAClubWhoseLockFileItDidNotMake)
     }
 }
 
+// What an interrupted compact, repair, creation, restore or conversion left
+// (each temporary with the lock file the program makes first) is swept at
+// the next open once nobody holds its lock; files a user put beside the
+// club stay, however much their names look like the program's and however
+// old they are.
 TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
 {
     zt::test::TempDir dir;
     const QString path = makeDatabase(dir, {0644, ::getegid()});
     const QStringList stale = {
-        "club.zdb.compact-4242-1", "club.zdb.repair-4242-2",      "club.zdb.repair-4242-2-journal",
-        "club.zdb.new-4242-3",     "club.zdb.new-4242-3-journal", "club.zdb.new-4242-3.lck",
-        "club.zdb.new-4242-4.lck", "club.zdb.restore-4242-5",     "club.zdb.restore-4242-5.lck",
-        "club.zdb.part",           "club.zdb.part-journal",       "club.zdb.part.lck"};
-    // A creation and a restore still at work (their locks held) and files of other names stay.
-    const QStringList kept = {"club.zdb.new-77-1",         "club.zdb.new-77-1.lck", "club.zdb.restore-77-2",
-                              "club.zdb.restore-77-2.lck", "club.zdb.backup",       "other.zdb.compact-1-1"};
-    for (const QString &name : stale + kept)
+        "club.zdb.compact-4242-1",        "club.zdb.compact-4242-1.lck", "club.zdb.repair-4242-2",
+        "club.zdb.repair-4242-2-journal", "club.zdb.repair-4242-2.lck",  "club.zdb.new-4242-3",
+        "club.zdb.new-4242-3-journal",    "club.zdb.new-4242-3.lck",     "club.zdb.new-4242-4.lck",
+        "club.zdb.restore-4242-5",        "club.zdb.restore-4242-5.lck", "club.zdb.part",
+        "club.zdb.part-journal",          "club.zdb.part.lck",           "club.zdb.part.new-4242-6",
+        "club.zdb.part.new-4242-6.lck"};
+    // A creation and a restore still at work (their locks held) stay.
+    const QStringList working = {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.restore-77-2",
+                                 "club.zdb.restore-77-2.lck"};
+    // The user's own files, an hour old.
+    const QStringList users = {"club.zdb.backup",          "club.zdb.compact-old", "club.zdb.repair-2024-05",
+                               "club.zdb.new-copy",        "club.zdb.new-2024-05", "club.zdb.restore-jan",
+                               "club.zdb.restore-2024-05", "other.zdb.compact-1-1"};
+    for (const QString &name : stale + working + users)
         touch(dir.file(name));
+    for (const QString &name : users) {
+        QFile f(dir.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     const int busy = lockBeside(dir.file("club.zdb.new-77-1.lck"), dir.file("club.zdb.new-77-1"), true);
     ASSERT_GE(busy, 0);
     const int restoring = lockBeside(dir.file("club.zdb.restore-77-2.lck"), dir.file("club.zdb.restore-77-2"), true);
@@ -212,7 +229,7 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
     {
         Database db(path, OpenMode::Shared);
     }
-    QStringList expected = kept + QStringList{"club.zdb", "club.zdb.lck"};
+    QStringList expected = working + users + QStringList{"club.zdb", "club.zdb.lck"};
     expected.sort();
     EXPECT_EQ(filesIn(dir), expected);
 
@@ -220,9 +237,9 @@ TEST(BesideFiles, CopiesLeftByAnInterruptedRunAreSweptAtTheNextOpen)
     ::close(busy);
     ::close(restoring);
     touch(dir.file("club.zdb.compact-4242-9"));
+    touch(dir.file("club.zdb.compact-4242-9.lck"));
     compact(path);
-    for (const char *gone :
-         {"club.zdb.new-77-1", "club.zdb.new-77-1.lck", "club.zdb.restore-77-2", "club.zdb.restore-77-2.lck"})
+    for (const QString &gone : working)
         expected.removeAll(gone);
     EXPECT_EQ(filesIn(dir), expected);
 }
@@ -300,4 +317,29 @@ TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
     live.reset();
     EXPECT_FALSE(QFileInfo::exists(livePath));
     EXPECT_FALSE(QFileInfo::exists(livePath + ".lck"));
+}
+
+// A temporary whose lock file this account may not open belongs to a writer
+// of another account, who may still be at work on it: it stays.
+TEST(BesideFiles, APartialWhoseLockAnotherAccountKeepsStays)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second account";
+    zt::test::TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const LockedPartial live(dir.file("ZT-BkUpA-01.zip")); // its lock file is private to this account
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            _exit(2);
+        sweepPartials(dir.path(), [](const QString &) { return true; });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(QFileInfo::exists(live.path()));
+    EXPECT_TRUE(QFileInfo::exists(live.path() + ".lck"));
 }

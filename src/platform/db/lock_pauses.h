@@ -1,0 +1,26 @@
+#pragma once
+// The pauses of every wait for another connection's lock (the engine's busy
+// wait, a commit's wait for readers, a transaction's wait for the write
+// lock), told to one listener of the program: a thread that sleeps in them
+// takes no input, and what the user gives meanwhile is what the listener
+// may want to know the time of.
+namespace zt::db {
+
+// Called on the waiting thread, just before a pause's sleep (`sleeping`
+// true) and just after it (false); `first` says that the pause is the first
+// of its wait (the wait began with it), later pauses of the same wait follow
+// however long the work between them took. It must be quick and must not
+// throw.
+using LockPauseListener = void (*)(bool sleeping, bool first);
+
+// Installs `listener` for every connection and thread; null removes it.
+void setLockPauseListener(LockPauseListener listener);
+
+} // namespace zt::db
+
+namespace zt::db::detail {
+
+// Tells the listener, if any, of a pause (see LockPauseListener).
+void tellLockPause(bool sleeping, bool first) noexcept;
+
+} // namespace zt::db::detail
