@@ -128,9 +128,13 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
 
 RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 maxKey) const
 {
+    // In the register's own order, payees included: rows of one date and
+    // number that another workstation reorders by changing a payee change
+    // the mark too.
     db::Statement st(m_club,
                      QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND splittran_ptr <= ? "
-                                    "ORDER BY check_date, check_number, splittran_ptr"));
+                                    "ORDER BY ")
+                         + QLatin1String(RegisterOrder));
     st.bind(1, acctNo).bind(2, maxKey);
     OrderMark m;
     sqlite3_stmt *h = st.handle();
@@ -170,7 +174,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
         }
         qint64 count = 0;
         if (firstRows > 0) {
-            // The count of the rows and the mark of their order, by the index alone.
+            // The count of the rows and the mark of their order.
             mark = orderMark(acctNo, std::numeric_limits<qint32>::max());
             count = mark.count;
         }
@@ -276,7 +280,12 @@ void RegisterModel::finishPass()
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
+    // The rows of the opening stand in their places when they are all there
+    // in the same order; rows not read yet may have moved (a payee changed
+    // among rows of one date) while those held stayed the same.
+    const bool openingKnown = mark.count == m_openCount && mark.mark == m_openMark;
     if (same) {
+        m_openingKnown = openingKnown;
         // Only something else changed: the rows held stand, the others are filled in.
         const int end = m_firstRead;
         std::move(all.begin(), all.begin() + end, m_rows.begin());
@@ -288,12 +297,12 @@ void RegisterModel::finishPass()
     }
     // The account changed: the rows read now stand for all of it. The rows
     // of the opening can still be told apart when those of them left are
-    // all there, in the same order by date, number and key.
+    // all there, in the same order.
     beginResetModel();
     m_rows = std::move(all);
     m_firstRead = 0;
     m_replaced = true;
-    m_openingKnown = mark.count == m_openCount && mark.mark == m_openMark;
+    m_openingKnown = openingKnown;
     m_categories.clear();
     m_texts.clear();
     endResetModel();
@@ -308,12 +317,10 @@ void RegisterModel::readAll()
 
 int RegisterModel::rowOfOpeningRow(int openingRow) const
 {
-    if (openingRow < 0 || openingRow >= m_openCount)
+    if (openingRow < 0 || openingRow >= m_openCount || !m_openingKnown)
         return -1;
     if (!m_replaced)
         return openingRow < rowCount() ? openingRow : -1;
-    if (!m_openingKnown)
-        return -1;
     // Counted from the end among the rows there at opening: rows added since
     // have higher keys.
     qint64 fromEnd = m_openCount - 1 - openingRow;

@@ -126,8 +126,8 @@ private:
     // register's order (before its end when 0), nearest first.
     std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
     // The count of the account's rows of keys up to `maxKey`, the highest
-    // of their keys and a mark of their order by date, number and key: the
-    // same for the same rows in the same places (reads the index only).
+    // of their keys and a mark of their order in the register: the same
+    // for the same rows in the same places.
     struct OrderMark
     {
         qint64 count = 0;

@@ -55,8 +55,9 @@ protected:
                           "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, credit_amount, "
                           "check_stat, check_note) VALUES (?, ?, 0, ?, ?, ' ', '')");
         for (int i = 1; i < kRows; ++i) {
-            row.bindAll({savings, QDate(2020, 1, 1).addDays(i), QStringLiteral("Interest %1").arg(i, 5, 10, QChar('0')),
-                         QVariant::fromValue(M(1))});
+            // The chosen row and the next share a date: the payee orders them.
+            row.bindAll({savings, QDate(2020, 1, 1).addDays(i == kChosen + 1 ? kChosen : i),
+                         QStringLiteral("Interest %1").arg(i, 5, 10, QChar('0')), QVariant::fromValue(M(1))});
             row.execute();
         }
         club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
@@ -112,6 +113,18 @@ protected:
                       {savings, QDate(2020, 1, 1), QVariant::fromValue(M(5))});
         gUpdateChkRegBalances(other, savings, 0);
     }
+    // A payee changed so that the row after the chosen one, of the same
+    // date and number, comes before it: only the payees tell their order.
+    void reorderTie(db::Database &other, const QString &payee)
+    {
+        other.execute("UPDATE ChkTrans SET check_desc = ? WHERE check_desc = ?",
+                      {payee.left(payee.size() - 1) + QStringLiteral("0 moved"), nextPayee(payee)});
+        gUpdateChkRegBalances(other, savings, 0);
+    }
+    static QString nextPayee(const QString &payee)
+    {
+        return QStringLiteral("Interest %1").arg(payee.section(' ', 1).toInt() + 1, 5, 10, QChar('0'));
+    }
     void deleteRow(db::Database &other, const QString &payee)
     {
         other.execute("DELETE FROM ChkTrans WHERE check_desc = ?", {payee});
@@ -127,7 +140,8 @@ protected:
 enum class Change {
     None,
     RowAdded,
-    ChosenDeleted
+    ChosenDeleted,
+    TieReordered
 };
 enum class Command {
     NoCommand,
@@ -174,6 +188,8 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
             addDeposit(elsewhere);
         else if (change == Change::ChosenDeleted)
             deleteRow(elsewhere, chosenPayee);
+        else if (change == Change::TieReordered)
+            reorderTie(elsewhere, chosenPayee);
     };
     ModalScript modals;
     QString opened; // the payee of the row a dialog opened on
@@ -186,8 +202,8 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
         });
         if (command != Command::NoCommand) {
             prompts.press(ui::Button::Retry);
-            if (change == Change::ChosenDeleted)
-                prompts.press(ui::Button::Ok); // the row is gone
+            if (change == Change::ChosenDeleted || change == Change::TieReordered)
+                prompts.press(ui::Button::Ok); // the row is gone, or can no longer be told
             else if (command == Command::Delete)
                 prompts.press(ui::Button::Yes); // Delete selected check/deposit ?
             else
@@ -219,14 +235,17 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
     const bool goneSaid = !boxes.filter(gone).isEmpty();
 
     // What the club holds: the chosen row deleted by F7 (or elsewhere), nothing else.
-    const bool chosenDeleted = change == Change::ChosenDeleted || command == Command::Delete;
+    // Where the rows of one date changed their order, the rows of the opening
+    // can no longer be told apart: the command says so and does nothing.
+    const bool untold = change == Change::TieReordered && command != Command::NoCommand;
+    const bool chosenDeleted = change == Change::ChosenDeleted || (command == Command::Delete && !untold);
     const QStringList now = stored();
     EXPECT_EQ(keyOf(chosenPayee), chosenDeleted ? 0 : chosenKey);
     EXPECT_EQ(now.size(), kRows + (change == Change::RowAdded ? 1 : 0) - (chosenDeleted ? 1 : 0));
     EXPECT_EQ(now.filter(QStringLiteral("Opening Balance")).size(), 1) << "the opening row was deleted";
     EXPECT_TRUE(BooksFaults(*club).isEmpty()) << BooksFaults(*club).join("; ").toStdString();
     // The command acted on the row chosen, or said it was gone and did nothing.
-    if (change == Change::ChosenDeleted && command != Command::NoCommand) {
+    if ((change == Change::ChosenDeleted && command != Command::NoCommand) || untold) {
         EXPECT_TRUE(goneSaid) << boxes.join("\n---\n").toStdString();
         EXPECT_EQ(opened, QString());
     } else {
@@ -237,7 +256,7 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
     }
     // The register shows the club's rows, the highlight on the chosen row while it is there.
     EXPECT_EQ(shown(*reg), now);
-    if (!chosenDeleted) {
+    if (!chosenDeleted && change != Change::TieReordered) {
         EXPECT_EQ(reg->CurrTransPtr(), chosenKey);
         EXPECT_EQ(reg->model().payee(grid.currentIndex().row()), chosenPayee);
     }
@@ -246,15 +265,16 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Command, Change>> &c)
 {
     static const char *const commandNames[] = {"NoCommand", "F7", "F4", "Split"};
-    static const char *const changeNames[] = {"RestUnchanged", "RowAddedElsewhere", "ChosenDeletedElsewhere"};
+    static const char *const changeNames[] = {"RestUnchanged", "RowAddedElsewhere", "ChosenDeletedElsewhere",
+                                              "TieReorderedElsewhere"};
     return std::string(commandNames[int(std::get<0>(c.param))]) + "_" + changeNames[int(std::get<1>(c.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, RestArrivesCase,
-                         ::testing::Combine(::testing::Values(Command::NoCommand, Command::Delete, Command::Edit,
-                                                              Command::Split),
-                                            ::testing::Values(Change::None, Change::RowAdded, Change::ChosenDeleted)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RestArrivesCase,
+    ::testing::Combine(::testing::Values(Command::NoCommand, Command::Delete, Command::Edit, Command::Split),
+                       ::testing::Values(Change::None, Change::RowAdded, Change::ChosenDeleted, Change::TieReordered)),
+    caseName);
 
 } // namespace
 } // namespace zt::test
