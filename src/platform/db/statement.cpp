@@ -407,8 +407,11 @@ int Statement::execute()
 bool Statement::next()
 {
     d->gate->pass();
-    // The first step of a statement outside a transaction takes the read lock.
-    const bool firstOwnStep = !sqlite3_stmt_busy(d->stmt) && sqlite3_get_autocommit(d->db);
+    // The first step of a statement outside a transaction takes the read
+    // lock, and so does the first of a read transaction begun but holding
+    // no lock yet: kept out there, nothing was read.
+    const bool firstOwnStep = !sqlite3_stmt_busy(d->stmt)
+        && (sqlite3_get_autocommit(d->db) || sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_NONE);
     const int rc = sqlite3_step(d->stmt);
     if (rc == SQLITE_ROW) {
         d->onRow = true;
@@ -417,7 +420,8 @@ bool Statement::next()
     d->onRow = false;
     sqlite3_reset(d->stmt);
     if (rc != SQLITE_DONE) {
-        if (firstOwnStep && (rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(d->db))
+        if (firstOwnStep && (rc & 0xff) == SQLITE_BUSY
+            && (sqlite3_get_autocommit(d->db) || sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_NONE))
             throw detail::lockedError(sqlite3_stmt_readonly(d->stmt) || !detail::canReadNow(d->db)
                                           ? detail::LockedWork::Read
                                           : detail::LockedWork::Save);
