@@ -56,6 +56,12 @@ bool AccountExists(db::Database &club, qint32 acctNo)
     return club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {acctNo}).isValid();
 }
 
+bool TransExists(db::Database &club, qint32 acctNo, qint32 key)
+{
+    return club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"), {key, acctNo})
+        .isValid();
+}
+
 QString AccountTypeLetter(db::Database &club, qint32 acctNo)
 {
     return club.scalar(QStringLiteral("SELECT acct_type FROM ChkAccount WHERE acct_no = ?"), {acctNo}).toString();

@@ -24,6 +24,8 @@ qint32 CreateAccount(db::Database &club, const QString &name, const QString &typ
 bool RenameAccount(db::Database &club, qint32 acctNo, const QString &loaded, const QString &name);
 // Whether the account still has its row.
 bool AccountExists(db::Database &club, qint32 acctNo);
+// Whether the check or deposit `key` is still the account's.
+bool TransExists(db::Database &club, qint32 acctNo, qint32 key);
 // The account's type letter; empty when the account is gone.
 QString AccountTypeLetter(db::Database &club, qint32 acctNo);
 

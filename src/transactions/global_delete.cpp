@@ -29,27 +29,22 @@ QString filterWhere(const TranDeleteFilter &filter, QVariantList &params)
     return where;
 }
 
-// The columns of the list's order, the key last, so that every row has a
-// place of its own.
-QStringList sortColumns(TranDeleteSort sort)
-{
-    QStringList columns;
-    switch (sort) {
-    case TranDeleteSort::AcctNo: columns = {"f.acct_no", "t.trans_abbr", "t.posting_date"}; break;
-    case TranDeleteSort::AcctName: columns = {"f.primary_lastname", "t.trans_abbr", "t.posting_date"}; break;
-    case TranDeleteSort::Code: columns = {"t.trans_abbr", "t.posting_date"}; break;
-    case TranDeleteSort::PostingDate: columns = {"t.posting_date", "t.trans_abbr"}; break;
-    case TranDeleteSort::Description: columns = {"t.trans_description", "t.trans_abbr", "t.posting_date"}; break;
-    case TranDeleteSort::Charge: columns = {"t.debit_amount", "t.trans_abbr", "t.posting_date"}; break;
-    case TranDeleteSort::Credit: columns = {"t.credit_amount", "t.trans_abbr", "t.posting_date"}; break;
-    }
-    columns << QStringLiteral("t.invtran_ptr");
-    return columns;
-}
-
+// The list's order, the key last, so that every row has a place of its own.
 QString orderBy(TranDeleteSort sort)
 {
-    return sortColumns(sort).join(QStringLiteral(", "));
+    QString columns;
+    switch (sort) {
+    case TranDeleteSort::AcctNo: columns = QStringLiteral("f.acct_no, t.trans_abbr, t.posting_date"); break;
+    case TranDeleteSort::AcctName: columns = QStringLiteral("f.primary_lastname, t.trans_abbr, t.posting_date"); break;
+    case TranDeleteSort::Code: columns = QStringLiteral("t.trans_abbr, t.posting_date"); break;
+    case TranDeleteSort::PostingDate: columns = QStringLiteral("t.posting_date, t.trans_abbr"); break;
+    case TranDeleteSort::Description:
+        columns = QStringLiteral("t.trans_description, t.trans_abbr, t.posting_date");
+        break;
+    case TranDeleteSort::Charge: columns = QStringLiteral("t.debit_amount, t.trans_abbr, t.posting_date"); break;
+    case TranDeleteSort::Credit: columns = QStringLiteral("t.credit_amount, t.trans_abbr, t.posting_date"); break;
+    }
+    return columns + QStringLiteral(", t.invtran_ptr");
 }
 
 // The list query's columns, in their order.

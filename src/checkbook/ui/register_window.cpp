@@ -365,13 +365,8 @@ std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QStr
     bool held = key > 0;
     if (held) {
         ErrorGuard guard(context);
-        const std::optional<bool> stored = guard.value<bool>([&] {
-            return m_club
-                       .scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"),
-                               {key, m_acctNo})
-                       .toLongLong()
-                > 0;
-        });
+        const std::optional<bool> stored =
+            guard.value<bool>([&] { return checkbook::TransExists(m_club, m_acctNo, key); });
         if (!stored)
             return std::nullopt; // not known: the command does not go on
         held = *stored;
