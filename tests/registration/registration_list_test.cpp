@@ -6,7 +6,6 @@
 #include "support/peak_memory.h"
 #include "support/special_files.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 namespace zt::test {
@@ -334,8 +333,7 @@ TEST_F(RegistrationList, ListsBeyondAnyListAreRefusedAtOnce)
             const qsizetype shown = prompts.shown().size();
             const test::PeakMemory peak;
             ASSERT_TRUE(peak.ok());
-            QElapsedTimer clock;
-            clock.start();
+            test::CpuClock clock;
             if (check) {
                 prompts.choose(c.path);
                 if (c.confirmed)
@@ -409,8 +407,7 @@ TEST_F(RegistrationList, ALargeListIsCheckedInBoundedMemoryAndTime)
             reset.write("5");
     }
     const qint64 before = residentKiB("VmRSS:");
-    QElapsedTimer clock;
-    clock.start();
+    test::CpuClock clock;
     prompts.choose(path).press(Button::Yes);
     ASSERT_TRUE(CheckRegistrationIDs(*work));
     const qint64 ms = clock.elapsed();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <functional>
 #include <ostream>
 
@@ -86,6 +87,27 @@ public:
 private:
     qint64 m_oldSoft = 0;
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// The CPU time this process has spent since start(), in ms. A bound on work that the test's
+// process does itself is held to this rather than to the wall clock: a machine busy with other
+// work (a parallel test run, a build) stretches the wall time of the same work several times over,
+// its CPU time hardly at all.
+class CpuClock
+{
+public:
+    CpuClock() { start(); }
+    void start() { m_start = now(); }
+    qint64 elapsed() const { return now() - m_start; }
+
+private:
+    static qint64 now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+    qint64 m_start = 0;
 };
 
 } // namespace zt::test

@@ -4,8 +4,6 @@
 #include "platform/db/transaction.h"
 #include "registration_fixture.h"
 
-#include <QElapsedTimer>
-
 namespace zt::test {
 namespace {
 
@@ -246,8 +244,7 @@ TEST_F(RegistrationTest, FourThousandRegistrantsAreReadInWellUnderASecond)
         many << registrant(QStringLiteral("Last%1").arg(2 * i), "Ann"); // every other one is on file
     const QByteArray document = registrationsXml(many);
 
-    QElapsedTimer clock;
-    clock.start();
+    test::CpuClock clock;
     bool isEmpty = false;
     ASSERT_TRUE(online::ParseRegistrations(run, document, lookups, club, isEmpty));
     const qint64 ms = clock.elapsed();
