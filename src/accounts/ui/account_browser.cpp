@@ -535,9 +535,13 @@ void frmFamily::Form_Load()
         m_familyModel->setSourceInBackground(AccountListSource(m_db, accountFilter(), m_familyOrder),
                                              QStringLiteral("frmFamily.GetFamilies"));
     });
-    if (m_familyModel->isReading())
+    if (m_familyModel->isReading()) {
+        // Until then a row made current as the rows come in (a list that has
+        // the focus stands on its first row) is no choice of the user's: the
+        // browser returns to the account last worked on.
+        m_opening = true;
         connect(m_familyModel, &KeyedQueryModel::settled, this, &frmFamily::finishOpening, Qt::SingleShotConnection);
-    else
+    } else
         GetFamilies(false);
     // The account list takes the keys as the window appears, once its rows
     // are in; the part of it that shows the current column has the focus.
@@ -547,6 +551,7 @@ void frmFamily::Form_Load()
 
 void frmFamily::finishOpening()
 {
+    m_opening = false;
     // A list that could not be read (reported) leaves the browser to be closed by its opener.
     if (!m_familyModel->readFailed())
         showLists([this] { FindCurrentAccount(); });
@@ -949,7 +954,7 @@ void frmFamily::FindCurrentTransaction()
 
 void frmFamily::familyRowChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_silent || m_loading || m_closing)
+    if (m_silent || m_loading || m_closing || m_opening)
         return;
     const qint32 before = gCurAccount;
     syncAccount();
@@ -993,17 +998,23 @@ void frmFamily::lowerRowChanged(const QModelIndex &current, const QModelIndex &)
     syncLower();
     if (!current.isValid() || m_viewType != 0)
         return;
-    if (m_familyModel->rowCount() > 0 && !m_athleteNotFound) {
-        const qint64 family = m_lowerModel->searchValue(current.row(), 1).toLongLong();
-        int row = m_familyModel->rowOfKey(family);
-        if (row < 0)
-            row = 0;
-        if (row != familyRow()) {
-            m_silent = true;
-            placeFamily(row, 1);
-            m_silent = false;
-            syncAccount();
-        }
+    if (!m_athleteNotFound)
+        accountFollowsAthlete(current.row());
+}
+
+void frmFamily::accountFollowsAthlete(int lowerRow)
+{
+    if (m_familyModel->rowCount() == 0 || lowerRow < 0)
+        return;
+    const qint64 family = m_lowerModel->searchValue(lowerRow, 1).toLongLong();
+    int row = m_familyModel->rowOfKey(family);
+    if (row < 0)
+        row = 0;
+    if (row != familyRow()) {
+        m_silent = true;
+        placeFamily(row, 1);
+        m_silent = false;
+        syncAccount();
     }
 }
 

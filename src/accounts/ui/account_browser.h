@@ -154,6 +154,12 @@ private:
 
     void familyRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void lowerRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    // Moves the account list to the account of the athlete on `lowerRow`
+    // (to its first row when that account is not listed).
+    void accountFollowsAthlete(int lowerRow);
+    // The lists read again after an editor closed: they stand on the
+    // account and the athlete edited.
+    void afterEditor(bool accountList);
     void familyClicked(const QModelIndex &index);
     void lowerClicked(const QModelIndex &index);
     void toggleFamilyInact(int row);
@@ -202,6 +208,8 @@ private:
     bool m_athleteNotFound = false;
     bool m_silent = false; // moves made by code that must not run the row-change handling
     bool m_closing = false;
+    // The opening's account list is being read (finishOpening places it).
+    bool m_opening = false;
     // The account whose rows the lower list holds (kEveryAccount: every
     // athlete), as its last read that landed left it.
     static constexpr qint64 kEveryAccount = -1;
