@@ -754,8 +754,10 @@ void frmFamily::buildLowerList()
         FindCurrentAthlete();
         return;
     }
-    // The current transactions, or the history; the balances always come
-    // from the current transactions (ShowAccountBalances reads them itself).
+    // The current transactions, or the history, under a caption that names
+    // the account; the balances always come from the current transactions
+    // (ShowAccountBalances reads them itself).
+    readAcctNo();
     const bool history = m_viewType == 2;
     m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
     m_lowerAccount = n;
@@ -889,11 +891,32 @@ void frmFamily::syncAccount()
     if (row < 0) {
         gCurAccount = 0;
         m_curAcctNoText = QStringLiteral(" ");
+        m_acctNoUnread = false;
         return;
     }
     gCurAccount = qint32(m_familyModel->key(row));
-    // From the list's keys: a row change reads nothing of its own.
-    m_curAcctNoText = m_familyModel->searchValue(row, 1).toString();
+    // A row change reads nothing of its own: the account number comes with
+    // the row's fields where they were read (the rows on show), otherwise
+    // with the next read of the lower list, which shows it.
+    const QVariant acctNo = m_familyModel->loadedField(row, QStringLiteral("acct_no"));
+    m_acctNoUnread = !acctNo.isValid();
+    m_curAcctNoText = m_acctNoUnread ? QStringLiteral(" ") : acctNo.toString();
+}
+
+void frmFamily::readAcctNo()
+{
+    if (!m_acctNoUnread)
+        return;
+    m_curAcctNoText = AccountNumberText(m_db, gCurAccount);
+    m_acctNoUnread = false;
+}
+
+QString frmFamily::CurAcctNoText() const
+{
+    // Read for the caller where the row change left it to a later read.
+    if (m_acctNoUnread)
+        const_cast<frmFamily *>(this)->readAcctNo();
+    return m_curAcctNoText;
 }
 
 void frmFamily::syncLower()
