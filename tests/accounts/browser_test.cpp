@@ -1,6 +1,7 @@
 // The account browser offscreen on a small club: filters, letters, heading
 // sorts, the Inact tick, the views with their balances, and what is kept
 // when the window closes.
+#include "accounts/account_query.h"
 #include "accounts/ui/account_browser.h"
 #include "accounts/ui/athlete_editor.h"
 #include "accounts/ui/browser_grids.h"
@@ -826,6 +827,33 @@ TEST_F(Browser, AthleteAddedAtTheEndShowsHisOwnCellsBesideHisName)
     settle();
     EXPECT_EQ(first, "Zoe");
     EXPECT_EQ(gDataDB->scalar("SELECT is_inactive FROM AthleteZT WHERE first_name = ?", {first}).toInt(), 1);
+}
+
+// The account list's keys in name order, with or without a facility, come
+// from an index alone, not from a read of every account's row (a club of
+// many thousand accounts opens its browser at once); the transaction view's
+// caption names the account all the same where the row moved to was never
+// on show.
+TEST_F(Browser, AccountKeysComeFromAnIndexAndTheCaptionStillNamesTheAccount)
+{
+    for (const QString &facility : {QString(), QStringLiteral("B")}) {
+        AccountFilter filter;
+        filter.facility = facility;
+        const db::KeyedSource source = AccountListSource(*gDataDB, filter, kDefaultFamilyOrder);
+        const db::ResultSet plan = gDataDB->select("EXPLAIN QUERY PLAN " + source.keySql, source.params);
+        ASSERT_FALSE(plan.rows.isEmpty());
+        for (const QVariantList &step : plan.rows)
+            EXPECT_TRUE(step.last().toString().contains("COVERING INDEX")) << step.last().toString().toStdString();
+    }
+
+    openOnALongList();
+    browser->findChild<QAction *>("mnuTransactions")->trigger();
+    QTableView *left = browser->familyGrid().frozenView();
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, 0, 1));
+    QTest::keyClick(left, Qt::Key_End);
+    settle();
+    EXPECT_EQ(browser->familyModel().cellText(browser->familyRow(), 1), "Young 300");
+    EXPECT_EQ(child<QLabel>("lblLowerCaption")->text(), "       Current Transactions for Account # 10300");
 }
 
 // Add New Account in the transactions view: the caption and the balance
