@@ -5,8 +5,16 @@
 // through 1,000 accounts (the time of a move, no goal). Beside the opening,
 // the same reads through the C API with no window (no goal: the floor of
 // what the club itself costs).
-//   bench_browser [--club=PATH.zdb] [--benchmark_...]
+//   bench_browser [--club=PATH.zdb] [--club80k=PATH.zdb] [--benchmark_...]
 // Without --club a club of make_club's default size is written first. The
+// browser's first opening after the program starts is timed on a club of
+// 80,000 accounts (--club80k, else the --club when it has as many, else one
+// written for it), each time in a process of its own (held to 0.5 s, the
+// median of three): the program's own caches (its page cache, code lists,
+// fonts) start empty there, while the club file's pages are in the
+// system's file cache, as they are once the club was opened before; the
+// same with the club's pages dropped from that cache first follows, with
+// no goal (it is the disk's speed). The
 // window is drawn offscreen, and on the display server too when DISPLAY is
 // set (runOffscreenAndOnDisplay); QT_QPA_PLATFORM names the one platform to
 // run on instead. The display's figure is a user's at a 1024 x 768 screen of
@@ -38,6 +46,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,8 +54,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <stdexcept>
@@ -57,6 +70,12 @@ namespace {
 
 constexpr int kScreenRows = 40;
 constexpr double kOpenGoalMs = zt::bench::kBrowserFirstScreenGoalMs;
+// The first opening after the program starts, at 80,000 accounts.
+constexpr int kFirstOpeningAccounts = 80000;
+constexpr double kFirstOpeningGoalMs = 500.0;
+// The option that makes a process time that one opening and print it.
+constexpr char kFirstOpeningOption[] = "--first-opening-only";
+constexpr char kFirstOpeningLine[] = "first-opening-ms ";
 
 // Opens the club `path` as the program's club database and the workstation
 // settings in `work`, and loads the code lists.
@@ -223,6 +242,60 @@ void BM_BrowserWalk1000(benchmark::State &state)
 }
 BENCHMARK(BM_BrowserWalk1000)->Unit(benchmark::kMillisecond);
 
+// Drops the file's pages from the system's file cache.
+void dropFromFileCache(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// The browser's first opening in processes of their own on `club`: the
+// median of three, in ms (negative when a run failed).
+double firstOpeningInFreshProcesses(const QString &club, bool dropFileCache)
+{
+    std::vector<double> ms;
+    for (int run = 0; run < 3; ++run) {
+        if (dropFileCache)
+            dropFromFileCache(club);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kFirstOpeningOption), QStringLiteral("--club=") + club});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0)
+            return -1;
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QLatin1String(kFirstOpeningLine));
+        if (at < 0)
+            return -1;
+        ms.push_back(
+            out.mid(at + qsizetype(std::strlen(kFirstOpeningLine))).section(QLatin1Char('\n'), 0, 0).toDouble());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[1];
+}
+
+// The club of 80,000 accounts: the one named, the benchmark's own when it
+// is as large, else one written into `work`.
+QString clubOf80000(const QString &named, const QString &club, const QTemporaryDir &work)
+{
+    if (!named.isEmpty())
+        return named;
+    if (zt::gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Family")).toLongLong() >= kFirstOpeningAccounts)
+        return club;
+    const QString path = work.filePath(QStringLiteral("Club80000.zdb"));
+    std::printf("writing a club of %d accounts to %s ...\n", kFirstOpeningAccounts, qPrintable(path));
+    std::fflush(stdout);
+    zt::bench::RealClubSize size;
+    size.accounts = kFirstOpeningAccounts;
+    size.athletes = kFirstOpeningAccounts * 12 / 5; // the default club's athletes an account
+    size.postings = kFirstOpeningAccounts * 2;
+    zt::bench::makeRealClub(path, size);
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,6 +305,21 @@ int main(int argc, char **argv)
     // Our own option first; the rest belongs to the benchmark library.
     QString club;
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, club);
+    QString club80k;
+    bool firstOpeningOnly = false;
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [&](char *a) {
+                                  if (std::strncmp(a, "--club80k=", 10) == 0) {
+                                      club80k = QString::fromLocal8Bit(a + 10);
+                                      return true;
+                                  }
+                                  if (std::strcmp(a, kFirstOpeningOption) == 0) {
+                                      firstOpeningOnly = true;
+                                      return true;
+                                  }
+                                  return false;
+                              }),
+               rest.end());
     int restCount = int(rest.size());
     QApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
@@ -273,6 +361,27 @@ int main(int argc, char **argv)
         std::printf("note: the screen is %dx%d at %d bits, not a user's 1024 x 768 of true colour\n",
                     screen->size().width(), screen->size().height(), screen->depth());
 
+    // A process of its own for the first opening after the start: the
+    // main window shown, then the Accounts menu, timed up to the first
+    // screen of both grids.
+    if (firstOpeningOnly) {
+        QElapsedTimer opening;
+        double ms = -1;
+        try {
+            opening.start();
+            closeBrowser(openBrowser([&] { ms = double(opening.nsecsElapsed()) / 1e6; }));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "bench_browser: %s\n", e.what());
+            return 1;
+        }
+        std::printf("%s%.2f\n", kFirstOpeningLine, ms);
+        gMainWindow = nullptr;
+        zt::gDataDB.reset();
+        zt::gSysDB.reset();
+        zt::ui::setPrompter(nullptr);
+        return prompts.shown().isEmpty() ? 0 : 1;
+    }
+
     // The session's first opening also loads the grids' font and styles:
     // timed on its own, so that every timed opening below is alike.
     QElapsedTimer firstWall;
@@ -287,6 +396,17 @@ int main(int argc, char **argv)
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench_browser: %s\n", e.what());
         return 1;
+    }
+
+    // The club of 80,000 accounts for the first opening after the start
+    // (timed at the end, with this process's connection closed).
+    QString big;
+    try {
+        big = clubOf80000(club80k, club, work);
+    } catch (const zt::DbError &e) {
+        std::fprintf(stderr, "bench_browser: error %d: %s\n", e.number(), qPrintable(e.description()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_browser: %s\n", e.what());
     }
 
     zt::bench::RatioReporter reporter;
@@ -309,6 +429,23 @@ int main(int argc, char **argv)
     gMainWindow = nullptr;
     zt::gDataDB.reset();
     zt::gSysDB.reset();
+    const bool quiet = prompts.shown().isEmpty();
     zt::ui::setPrompter(nullptr);
-    return prompts.shown().isEmpty() ? 0 : 1;
+    // The first opening after the program starts, in processes of their
+    // own: the club is this process's no longer.
+    if (!big.isEmpty()) {
+        const double warm = firstOpeningInFreshProcesses(big, false);
+        const double cold = firstOpeningInFreshProcesses(big, true);
+        if (warm < 0 || cold < 0) {
+            std::fprintf(stderr, "bench_browser: a first opening in a process of its own failed\n");
+        } else {
+            std::printf("browser: first opening after the start at 80,000 accounts (a fresh process each, the "
+                        "club's pages in the file cache, median of 3)\n");
+            std::printf("%-44s program %10.2f ms   %s %.0f ms\n", "browser: first opening at 80,000 accounts", warm,
+                        warm <= kFirstOpeningGoalMs ? "within goal" : "OVER GOAL", kFirstOpeningGoalMs);
+            std::printf("%-44s program %10.2f ms   (the club's pages dropped from the file cache first; no goal)\n",
+                        "browser: first opening, file cache dropped", cold);
+        }
+    }
+    return quiet ? 0 : 1;
 }

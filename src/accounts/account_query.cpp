@@ -183,7 +183,9 @@ db::KeyedSource AccountListSource(db::Database &dataDb, const AccountFilter &fil
     source.db = &dataDb;
     source.table = QStringLiteral("Family");
     source.keyField = QStringLiteral("family_no");
-    source.keySql = QStringLiteral("SELECT family_no, primary_lastname, acct_no FROM Family") + where.sql
+    // Keys and names only: in name order they come from the name index
+    // alone, without a read of every account's row.
+    source.keySql = QStringLiteral("SELECT family_no, primary_lastname FROM Family") + where.sql
         + QStringLiteral(" ORDER BY ") + order;
     source.params = where.params;
     source.rowSql = QStringLiteral("SELECT * FROM Family WHERE family_no IN (%1)");
@@ -239,6 +241,11 @@ QString AccountLastName(db::Database &dataDb, qint32 familyNo)
 {
     return dataDb.scalar(QStringLiteral("SELECT primary_lastname FROM Family WHERE family_no = ?"), {familyNo})
         .toString();
+}
+
+QString AccountNumberText(db::Database &dataDb, qint32 familyNo)
+{
+    return dataDb.scalar(QStringLiteral("SELECT acct_no FROM Family WHERE family_no = ?"), {familyNo}).toString();
 }
 
 } // namespace zt

@@ -112,5 +112,8 @@ std::optional<FirstAccount> FirstAccountOf(db::Database &dataDb);
 // The account's primary last name; empty when there is no such account.
 // Throws DbError.
 QString AccountLastName(db::Database &dataDb, qint32 familyNo);
+// The account's number as text; empty when it has none or there is no
+// such account. Throws DbError.
+QString AccountNumberText(db::Database &dataDb, qint32 familyNo);
 
 } // namespace zt

@@ -33,7 +33,7 @@ TEST_F(AccountQuery, AccountListBindsItsFacilityAndKeepsTheOrder)
     for (const Case &c : cases) {
         const db::KeyedSource s = AccountListSource(club, c.filter, kDefaultFamilyOrder);
         EXPECT_EQ(s.keySql,
-                  "SELECT family_no, primary_lastname, acct_no FROM Family" + c.where
+                  "SELECT family_no, primary_lastname FROM Family" + c.where
                       + " ORDER BY primary_lastname,primary_firstname1");
         EXPECT_EQ(s.params, c.params) << c.where.toStdString();
         EXPECT_EQ(s.db, &club);

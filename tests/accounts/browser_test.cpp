@@ -1,6 +1,7 @@
 // The account browser offscreen on a small club: filters, letters, heading
 // sorts, the Inact tick, the views with their balances, and what is kept
 // when the window closes.
+#include "accounts/account_query.h"
 #include "accounts/ui/account_browser.h"
 #include "accounts/ui/athlete_editor.h"
 #include "accounts/ui/browser_grids.h"
@@ -326,6 +327,222 @@ TEST_F(Browser, WithAllAthletesTheAccountListFollowsTheSelectedAthlete)
     EXPECT_EQ(gCurAccount, young);
 }
 
+// After an editor closes, the browser stands on the account and the
+// athlete that were edited, whatever was changed in it before: the boxes,
+// the View menu, a sort, the view, or the browser closed and opened again
+// from the main window. The lists are driven through their panes, the
+// editors through their boxes and OK, as a user does; Down then goes on to
+// the athlete below the edited one.
+class BrowserEdits : public Browser
+{
+protected:
+    void SetUp() override
+    {
+        Browser::SetUp();
+        editorLists();
+        gDataDB->execute("DELETE FROM GroupCodes");
+        gDataDB->execute("INSERT INTO GroupCodes (ABBR, \"DESC\", \"TYPE\") VALUES ('AG', 'Age Group', 0), "
+                         "('DV', 'Development', 0)");
+        GetGroups(*gDataDB);
+        // Nine accounts of two athletes each and one without athletes.
+        for (int i = 1; i <= 9; ++i) {
+            const QString last = QStringLiteral("Fam%1").arg(i, 2, 10, QLatin1Char('0'));
+            const qint32 f = account(100 + i, last, QStringLiteral("B"), false, QStringLiteral("City %1").arg(10 - i));
+            const qint32 ann =
+                athlete(f, last, QStringLiteral("Ann"), QStringLiteral("F"), QDate(2010, 1, i), QStringLiteral("AG"));
+            athlete(f, last, QStringLiteral("Bob"), QStringLiteral("M"), QDate(2011, 1, i), QStringLiteral("AG"));
+            if (i == 6) {
+                edited = f;
+                ann6 = ann;
+            }
+        }
+        young = account(1, QStringLiteral("Young"), QStringLiteral("B"), false, QStringLiteral("City 0"));
+        RegisterAccountCommands();
+        window = std::make_unique<frmMDI>();
+        window->resize(1024, 768);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        // The wait box takes no focus on a display; the offscreen platform
+        // gives it the focus all the same, and none back when it goes: the
+        // main window stays active, as on a display.
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window.get(), [this](QWindow *w) {
+            if (!w || w->objectName() == QLatin1String("frmWaitWindow"))
+                QApplication::setActiveWindow(window.get());
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override
+    {
+        closeBrowser();
+        window.reset();
+        commandRegistry().setHandler(CommandId::Accounts, {});
+        Browser::TearDown();
+    }
+
+    // The Accounts menu of the main window.
+    void openFromMenu()
+    {
+        ASSERT_EQ(runCommand(CommandId::Accounts, CommandContext{window.get()}), CommandResult::Ran);
+        browser = frmFamily::instance();
+        ASSERT_NE(browser, nullptr);
+        settle();
+    }
+    void closeBrowser()
+    {
+        if (!browser)
+            return;
+        QTest::keyClick(browser->familyGrid().frozenView(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        ASSERT_TRUE(browser.isNull());
+    }
+
+    // A click on the row of `key` in the left pane of `grid`, scrolled to first.
+    void clickRow(FrozenColumnsView &grid, const KeyedQueryModel &model, qint64 key)
+    {
+        const int row = model.rowOfKey(key);
+        ASSERT_GE(row, 0) << "no row of " << key;
+        QTableView *left = grid.frozenView();
+        left->scrollTo(model.index(row, 1));
+        QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, row, 1));
+        settle();
+    }
+    // The user chooses Ann of Fam06, first her account when the athletes
+    // of another account are listed.
+    void chooseAnn()
+    {
+        if (browser->lowerModel().rowOfKey(ann6) < 0)
+            clickRow(browser->familyGrid(), browser->familyModel(), edited);
+        clickRow(browser->lowerGrid(), browser->lowerModel(), ann6);
+        ASSERT_EQ(gCurAthlete, ann6);
+    }
+    void clickHeader(FrozenColumnsView &grid, int column)
+    {
+        QTableView *view = column < grid.frozenColumnCount() ? grid.frozenView() : grid.mainView();
+        QHeaderView *header = view->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        settle();
+    }
+    void menu(const QString &item)
+    {
+        auto *action = browser->findChild<QAction *>(item);
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        action->trigger();
+        settle();
+    }
+
+    std::unique_ptr<frmMDI> window;
+    qint32 edited = 0, ann6 = 0;
+};
+
+TEST_F(BrowserEdits, AfterAnEditorClosesTheListsStandOnWhatWasEdited)
+{
+    using Change = std::function<void()>;
+    const auto showAll = [this] { click("chkShowAllAth"); };
+    const struct
+    {
+        const char *what;
+        Change change;
+    } changes[] = {{"Show All Athletes ticked after the opening", showAll},
+                   {"the browser opened again after work on Fam06's Ann, then Show All Athletes ticked",
+                    [&] {
+                        chooseAnn();
+                        closeBrowser();
+                        openFromMenu();
+                        EXPECT_EQ(browser->familyModel().key(browser->familyRow()), edited)
+                            << "the browser opens again on the account last worked on";
+                        EXPECT_EQ(browser->lowerModel().key(browser->lowerRow()), ann6) << "and on its athlete";
+                        showAll();
+                    }},
+                   {"with Show All Athletes an account without athletes chosen",
+                    [&] {
+                        showAll();
+                        clickRow(browser->familyGrid(), browser->familyModel(), young);
+                    }},
+                   {"athletes sorted by group",
+                    [&] {
+                        showAll();
+                        clickHeader(browser->lowerGrid(), 13);
+                    }},
+                   {"accounts sorted by city",
+                    [&] {
+                        showAll();
+                        clickHeader(browser->familyGrid(), 8);
+                    }},
+                   {"Last Account Entered First", [&] { menu("mnuViewList_0"); }},
+                   {"Last Athlete Entered First",
+                    [&] {
+                        showAll();
+                        menu("mnuViewList_1");
+                    }},
+                   {"Show Athlete Age",
+                    [&] {
+                        showAll();
+                        menu("mnuViewList_2");
+                    }},
+                   {"Female Only and Active Only accounts",
+                    [&] {
+                        showAll();
+                        click("chkAthGender_0");
+                        click("chkFamActive_0");
+                    }},
+                   {"the transactions view and back", [&] {
+                        menu("mnuTransactions");
+                        menu("mnuAthletes");
+                    }}};
+
+    for (const bool athleteEditor : {true, false}) {
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(athleteEditor ? "athlete editor after " : "account editor after ") + c.what);
+            // A fresh session: no account worked on yet, the boxes as a new workstation has them.
+            gCurAccount = gCurAthlete = 0;
+            gBrowseShowAges = false;
+            QFile::remove(FamilyPrefsPath());
+            gDataDB->execute("UPDATE AthleteZT SET group_abbr = 'AG'");
+            openFromMenu();
+            c.change();
+            chooseAnn();
+            const qint64 account = athleteEditor ? edited : browser->familyModel().key(browser->familyRow());
+            QTableView *lower = browser->lowerGrid().frozenView();
+            if (athleteEditor) {
+                modals.then([](QDialog &d) {
+                    pick(d, "CSCboGroup_0", "DV");
+                    press(d, "cmdSave_0");
+                });
+                QTest::keyClick(lower, Qt::Key_F4);
+            } else {
+                modals.then([](QDialog &d) {
+                    type(d, "txtCity_0", "Edited");
+                    press(d, "cmdSave_0");
+                });
+                click("SSCTool_1");
+            }
+            settle();
+            ASSERT_EQ(modals.pending(), 0);
+            if (athleteEditor)
+                EXPECT_EQ(gDataDB->scalar("SELECT group_abbr FROM AthleteZT WHERE ath_no = ?", {ann6}).toString(),
+                          "DV");
+            else
+                EXPECT_EQ(gDataDB->scalar("SELECT primary_city FROM Family WHERE family_no = ?", {account}).toString(),
+                          "Edited");
+            EXPECT_EQ(browser->familyModel().key(browser->familyRow()), account);
+            EXPECT_EQ(gCurAccount, account);
+            const int row = browser->lowerRow();
+            EXPECT_EQ(browser->lowerModel().key(row), ann6);
+            EXPECT_EQ(gCurAthlete, ann6);
+            // The next athlete is the one below the edited one.
+            if (row + 1 < browser->lowerModel().rowCount()) {
+                QTest::keyClick(lower, Qt::Key_Down);
+                settle();
+                EXPECT_EQ(gCurAthlete, browser->lowerModel().key(row + 1));
+            }
+            closeBrowser();
+        }
+    }
+}
+
 TEST_F(Browser, OnlyAClickOrSpaceTicksInact)
 {
     fillClub();
@@ -610,6 +827,33 @@ TEST_F(Browser, AthleteAddedAtTheEndShowsHisOwnCellsBesideHisName)
     settle();
     EXPECT_EQ(first, "Zoe");
     EXPECT_EQ(gDataDB->scalar("SELECT is_inactive FROM AthleteZT WHERE first_name = ?", {first}).toInt(), 1);
+}
+
+// The account list's keys in name order, with or without a facility, come
+// from an index alone, not from a read of every account's row (a club of
+// many thousand accounts opens its browser at once); the transaction view's
+// caption names the account all the same where the row moved to was never
+// on show.
+TEST_F(Browser, AccountKeysComeFromAnIndexAndTheCaptionStillNamesTheAccount)
+{
+    for (const QString &facility : {QString(), QStringLiteral("B")}) {
+        AccountFilter filter;
+        filter.facility = facility;
+        const db::KeyedSource source = AccountListSource(*gDataDB, filter, kDefaultFamilyOrder);
+        const db::ResultSet plan = gDataDB->select("EXPLAIN QUERY PLAN " + source.keySql, source.params);
+        ASSERT_FALSE(plan.rows.isEmpty());
+        for (const QVariantList &step : plan.rows)
+            EXPECT_TRUE(step.last().toString().contains("COVERING INDEX")) << step.last().toString().toStdString();
+    }
+
+    openOnALongList();
+    browser->findChild<QAction *>("mnuTransactions")->trigger();
+    QTableView *left = browser->familyGrid().frozenView();
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cellCentre(left, 0, 1));
+    QTest::keyClick(left, Qt::Key_End);
+    settle();
+    EXPECT_EQ(browser->familyModel().cellText(browser->familyRow(), 1), "Young 300");
+    EXPECT_EQ(child<QLabel>("lblLowerCaption")->text(), "       Current Transactions for Account # 10300");
 }
 
 // Add New Account in the transactions view: the caption and the balance

@@ -535,9 +535,13 @@ void frmFamily::Form_Load()
         m_familyModel->setSourceInBackground(AccountListSource(m_db, accountFilter(), m_familyOrder),
                                              QStringLiteral("frmFamily.GetFamilies"));
     });
-    if (m_familyModel->isReading())
+    if (m_familyModel->isReading()) {
+        // Until then a row made current as the rows come in (a list that has
+        // the focus stands on its first row) is no choice of the user's: the
+        // browser returns to the account last worked on.
+        m_opening = true;
         connect(m_familyModel, &KeyedQueryModel::settled, this, &frmFamily::finishOpening, Qt::SingleShotConnection);
-    else
+    } else
         GetFamilies(false);
     // The account list takes the keys as the window appears, once its rows
     // are in; the part of it that shows the current column has the focus.
@@ -547,6 +551,7 @@ void frmFamily::Form_Load()
 
 void frmFamily::finishOpening()
 {
+    m_opening = false;
     // A list that could not be read (reported) leaves the browser to be closed by its opener.
     if (!m_familyModel->readFailed())
         showLists([this] { FindCurrentAccount(); });
@@ -749,8 +754,10 @@ void frmFamily::buildLowerList()
         FindCurrentAthlete();
         return;
     }
-    // The current transactions, or the history; the balances always come
-    // from the current transactions (ShowAccountBalances reads them itself).
+    // The current transactions, or the history, under a caption that names
+    // the account; the balances always come from the current transactions
+    // (ShowAccountBalances reads them itself).
+    readAcctNo();
     const bool history = m_viewType == 2;
     m_lowerModel->setSource(TransactionListSource(m_db, n, history, m_tranOrder));
     m_lowerAccount = n;
@@ -884,11 +891,32 @@ void frmFamily::syncAccount()
     if (row < 0) {
         gCurAccount = 0;
         m_curAcctNoText = QStringLiteral(" ");
+        m_acctNoUnread = false;
         return;
     }
     gCurAccount = qint32(m_familyModel->key(row));
-    // From the list's keys: a row change reads nothing of its own.
-    m_curAcctNoText = m_familyModel->searchValue(row, 1).toString();
+    // A row change reads nothing of its own: the account number comes with
+    // the row's fields where they were read (the rows on show), otherwise
+    // with the next read of the lower list, which shows it.
+    const QVariant acctNo = m_familyModel->loadedField(row, QStringLiteral("acct_no"));
+    m_acctNoUnread = !acctNo.isValid();
+    m_curAcctNoText = m_acctNoUnread ? QStringLiteral(" ") : acctNo.toString();
+}
+
+void frmFamily::readAcctNo()
+{
+    if (!m_acctNoUnread)
+        return;
+    m_curAcctNoText = AccountNumberText(m_db, gCurAccount);
+    m_acctNoUnread = false;
+}
+
+QString frmFamily::CurAcctNoText() const
+{
+    // Read for the caller where the row change left it to a later read.
+    if (m_acctNoUnread)
+        const_cast<frmFamily *>(this)->readAcctNo();
+    return m_curAcctNoText;
 }
 
 void frmFamily::syncLower()
@@ -949,7 +977,7 @@ void frmFamily::FindCurrentTransaction()
 
 void frmFamily::familyRowChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_silent || m_loading || m_closing)
+    if (m_silent || m_loading || m_closing || m_opening)
         return;
     const qint32 before = gCurAccount;
     syncAccount();
@@ -993,17 +1021,23 @@ void frmFamily::lowerRowChanged(const QModelIndex &current, const QModelIndex &)
     syncLower();
     if (!current.isValid() || m_viewType != 0)
         return;
-    if (m_familyModel->rowCount() > 0 && !m_athleteNotFound) {
-        const qint64 family = m_lowerModel->searchValue(current.row(), 1).toLongLong();
-        int row = m_familyModel->rowOfKey(family);
-        if (row < 0)
-            row = 0;
-        if (row != familyRow()) {
-            m_silent = true;
-            placeFamily(row, 1);
-            m_silent = false;
-            syncAccount();
-        }
+    if (!m_athleteNotFound)
+        accountFollowsAthlete(current.row());
+}
+
+void frmFamily::accountFollowsAthlete(int lowerRow)
+{
+    if (m_familyModel->rowCount() == 0 || lowerRow < 0)
+        return;
+    const qint64 family = m_lowerModel->searchValue(lowerRow, 1).toLongLong();
+    int row = m_familyModel->rowOfKey(family);
+    if (row < 0)
+        row = 0;
+    if (row != familyRow()) {
+        m_silent = true;
+        placeFamily(row, 1);
+        m_silent = false;
+        syncAccount();
     }
 }
 

@@ -92,7 +92,7 @@ public:
     void selectLowerRow(int row, int column = 1);
 
     const CategoryBalances &CurBalances() const { return m_curBalances; }
-    QString CurAcctNoText() const { return m_curAcctNoText; }
+    QString CurAcctNoText() const;
     const FamilyPrefArray &FamilyPrefs() const { return m_prefs; }
     QString FamilyOrder() const { return m_familyOrder; }
     QString AthleteOrder() const { return m_athleteOrder; }
@@ -138,6 +138,9 @@ private:
     void FindCurrentAthlete();
     void FindCurrentTransaction();
     void syncAccount();
+    // Reads the selected account's number where the row change did not
+    // have it (throws DbError).
+    void readAcctNo();
     void syncLower();
     // The account whose rows the lower list should show: the selected one,
     // or kEveryAccount where it lists every athlete.
@@ -154,6 +157,12 @@ private:
 
     void familyRowChanged(const QModelIndex &current, const QModelIndex &previous);
     void lowerRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    // Moves the account list to the account of the athlete on `lowerRow`
+    // (to its first row when that account is not listed).
+    void accountFollowsAthlete(int lowerRow);
+    // The lists read again after an editor closed: they stand on the
+    // account and the athlete edited.
+    void afterEditor(bool accountList);
     void familyClicked(const QModelIndex &index);
     void lowerClicked(const QModelIndex &index);
     void toggleFamilyInact(int row);
@@ -198,10 +207,13 @@ private:
     QString m_tranOrder = kDefaultTranOrder;
     int m_viewType = 0;
     QString m_curAcctNoText = QStringLiteral(" ");
+    bool m_acctNoUnread = false; // m_curAcctNoText is still to be read
     CategoryBalances m_curBalances{};
     bool m_athleteNotFound = false;
     bool m_silent = false; // moves made by code that must not run the row-change handling
     bool m_closing = false;
+    // The opening's account list is being read (finishOpening places it).
+    bool m_opening = false;
     // The account whose rows the lower list holds (kEveryAccount: every
     // athlete), as its last read that landed left it.
     static constexpr qint64 kEveryAccount = -1;

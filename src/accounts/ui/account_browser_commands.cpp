@@ -131,7 +131,7 @@ void frmFamily::openAccountEditor(bool forEdit)
     if (!editor.Form_Load())
         return;
     ui::runModal(editor);
-    GetFamilies(false);
+    afterEditor(true);
 }
 
 void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
@@ -145,7 +145,20 @@ void frmFamily::openAthleteEditor(bool forEdit, qint32 familyNo)
     if (!editor.Form_Load())
         return;
     ui::runModal(editor);
-    GetFamilies(true);
+    afterEditor(false);
+}
+
+void frmFamily::afterEditor(bool accountList)
+{
+    // The athlete current when the editor opened (or the one it saved) was
+    // on show: it is searched for in the lists read again even where an
+    // earlier list lacked it.
+    m_athleteNotFound = false;
+    if (!GetFamilies(!accountList) || accountList || m_viewType != 0)
+        return;
+    // An athlete edited from a list of every athlete brings the account
+    // list to his account, as choosing him does.
+    accountFollowsAthlete(lowerRow());
 }
 
 void frmFamily::openTransactionEntry(bool forEdit)

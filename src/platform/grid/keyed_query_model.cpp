@@ -586,6 +586,14 @@ QVariant KeyedQueryModel::field(int row, const QString &field) const
     return GridRow(&m_names, values).value(field);
 }
 
+QVariant KeyedQueryModel::loadedField(int row, const QString &field) const
+{
+    if (row < 0 || row >= int(m_keys.size()))
+        return {};
+    const QVariantList *values = cachedValues(row);
+    return values ? GridRow(&m_names, values).value(field) : QVariant();
+}
+
 QString KeyedQueryModel::cellText(int row, int column) const
 {
     if (column < 0 || column >= m_columns.size())

@@ -161,6 +161,9 @@ public:
     // context. After a failure, further reads of the same command (until
     // the event loop runs again) ask nothing and give what is shown.
     QVariant field(int row, const QString &field) const;
+    // A field of a row whose block is in memory; never reads (an invalid
+    // QVariant when the row's fields were not read).
+    QVariant loadedField(int row, const QString &field) const;
     // The text of a cell, read as field() reads.
     QString cellText(int row, int column) const;
     // Reads the rows `first` to `last` (those on screen) now, as field()
