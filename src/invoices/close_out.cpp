@@ -145,6 +145,38 @@ private:
     QString m_listCopySql;
 };
 
+// The journal cut back to nothing at the end of each transaction for a
+// scope, and its size limit put back after. A club open on this workstation
+// alone keeps its journal between transactions, as large as the largest
+// transaction made it: after a batch the disk refused, that journal would
+// keep the room the batch took from the pages the next batches add to the
+// file.
+class JournalGivesRoomBack
+{
+public:
+    explicit JournalGivesRoomBack(db::Database &club) : m_club(club)
+    {
+        m_before = club.scalar(QStringLiteral("PRAGMA journal_size_limit")).toString();
+        club.scalar(QStringLiteral("PRAGMA journal_size_limit=0"));
+    }
+    ~JournalGivesRoomBack()
+    {
+        if (m_before.isEmpty() || !m_club.isOpen())
+            return;
+        try {
+            m_club.scalar(QStringLiteral("PRAGMA journal_size_limit=%1").arg(m_before));
+        } catch (const std::exception &) {
+            // The journal stays cut back after each transaction; it works as before.
+        }
+    }
+    JournalGivesRoomBack(const JournalGivesRoomBack &) = delete;
+    JournalGivesRoomBack &operator=(const JournalGivesRoomBack &) = delete;
+
+private:
+    db::Database &m_club;
+    QString m_before;
+};
+
 // An error stopping the run once earlier accounts have been closed out:
 // the box says that what they moved stays saved (the error's own words say
 // only that the batch or account it stopped saved nothing).
@@ -233,6 +265,7 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // a line touches.
     QHash<qint32, qint64> lines;
     std::optional<db::PageCacheScope> runCache;
+    std::optional<JournalGivesRoomBack> journalCut;
     qint64 aimPages = 1;
     double pagesPerWeight = 1;
     bool linesRead = false;
@@ -240,6 +273,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         lines.clear();
         runCache.reset();
         runCache.emplace(club, runCacheKiB);
+        journalCut.reset();
+        journalCut.emplace(club);
         aimPages = std::max<qint64>(1, qint64(club.pageCacheKiB()) * 1024 / std::max(1, club.pageSize()) / 2);
         pagesPerWeight = double(club.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN "
                                                            "('table', 'index') AND tbl_name IN "

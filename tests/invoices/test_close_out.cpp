@@ -686,6 +686,61 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
     }
 }
 
+// A club open on one workstation alone keeps its journal between
+// transactions. On a disk whose room from the start holds batches of a
+// tenth of the aim, the first batch's journal takes all of that room before
+// the disk refuses it: the journal gives that room back once the batch is
+// rolled back, so that the halves that follow find it for the pages they
+// add to the file and the close-out goes on without a box, in no more
+// refused tries than the halvings of the first batch, plus a few.
+TEST_F(CloseOutTest, ARefusedBatchsJournalGivesItsRoomBackOnAClubOpenAlone)
+{
+    const int accounts = 2000;
+    const int batch = 400;
+    const QList<qint32> ids = addAccounts(accounts, 2);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    FailingDisk::install();
+    const QDate day(2024, 9, 30);
+    // The room batches of a tenth of the aim take, all of the run's growth
+    // of the file with them.
+    qint64 room = 0;
+    {
+        const QString measured = CopyOf(path, QStringLiteral("measured.zdb"));
+        db::Database m(measured, db::OpenMode::Exclusive);
+        FailingDisk::measure(measured);
+        ASSERT_EQ(CloseOutAccounts(m, ids, false, Money(), day, {}, batch / 10).accountsClosed, accounts);
+        room = FailingDisk::peakGrowth();
+        FailingDisk::heal();
+    }
+    ASSERT_GT(room, 0);
+    int halvings = 0;
+    for (int n = batch; n > 1; n = (n + 1) / 2)
+        ++halvings;
+
+    const QString runPath = CopyOf(path, QStringLiteral("run.zdb"));
+    db::Database d(runPath, db::OpenMode::Exclusive);
+    int rollbacks = 0;
+    sqlite3_rollback_hook(
+        d.handle(), [](void *data) { ++*static_cast<int *>(data); }, &rollbacks);
+    FailingDisk::fail(runPath, FailingDisk::Full);
+    FailingDisk::freeRoom(room);
+    const qsizetype boxesBefore = prompts.shown().size();
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch);
+    sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
+    FailingDisk::heal();
+
+    EXPECT_EQ(prompts.shown().size(), boxesBefore) << prompts.shown().last().text.toStdString();
+    EXPECT_GE(rollbacks, 1);
+    EXPECT_LE(rollbacks, halvings + 3);
+    EXPECT_FALSE(r.notDone);
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), 2 * accounts);
+}
+
 // Another workstation holds a read across the close-out's commits for
 // longer than the busy time-out. The read is met at the first batch's
 // commit, not after the whole run's work: the batch rolls back before the
