@@ -4,13 +4,17 @@
 // a club (make_club) on a small disk of its own, such as a loop-mounted
 // ext4 image made without blocks reserved for the administrator:
 //   close_out_full_disk CLUB.zdb [--fill-after-first] [--keep BYTES] [--free-at-box BYTES]
+//                       [--room-of FOLDER]
 // With --fill-after-first, once the first batch has landed a file beside the
 // club takes all of the disk's room but --keep bytes (default 64 KiB), so
 // that the disk fills in the second batch; at the first box --free-at-box
 // bytes of that file are given back (all of it when not given) and the box
 // is answered Retry, any box after that Abort. The file is removed at the
 // end. Without --fill-after-first the disk is left as it is (a disk nearly
-// full from the start is filled beforehand by hand).
+// full from the start is filled beforehand by hand). With --room-of, the room
+// the close-out is told is that of the disk under FOLDER (the disk that
+// holds the image, say), as a share or a user's quota reports more room than
+// it gives.
 #include "core/code_list_state.h"
 #include "invoices/close_out.h"
 #include "platform/db/database.h"
@@ -114,18 +118,21 @@ int main(int argc, char **argv)
     if (args.isEmpty()) {
         std::fprintf(stderr,
                      "close_out_full_disk CLUB.zdb [--fill-after-first] [--keep BYTES] "
-                     "[--free-at-box BYTES]\n");
+                     "[--free-at-box BYTES] [--room-of FOLDER]\n");
         return 2;
     }
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     const bool fillAfterFirst = args.contains(QStringLiteral("--fill-after-first"));
     qint64 keep = 64 * 1024;
     qint64 freeAtBox = -1;
+    QString roomOf;
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QStringLiteral("--keep"))
             keep = args.at(i + 1).toLongLong();
         if (args.at(i) == QStringLiteral("--free-at-box"))
             freeAtBox = args.at(i + 1).toLongLong();
+        if (args.at(i) == QStringLiteral("--room-of"))
+            roomOf = args.at(i + 1);
     }
 
     db::Database club(path, db::OpenMode::Shared);
@@ -172,7 +179,10 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    const CloseOutResult r = CloseOutAccounts(club, accounts, false, Money(), QDate(2025, 9, 30), progress);
+    const RoomSource room =
+        roomOf.isEmpty() ? RoomSource(FolderRoom) : RoomSource([&](const QString &) { return FolderRoom(roomOf); });
+    const CloseOutResult r = CloseOutAccounts(club, accounts, false, Money(), QDate(2025, 9, 30), progress,
+                                              kCloseOutBatchAccounts, kCloseOutCacheKiB, room);
     const qint64 ms = clock.elapsed();
     sqlite3_commit_hook(club.handle(), nullptr, nullptr);
     sqlite3_rollback_hook(club.handle(), nullptr, nullptr);

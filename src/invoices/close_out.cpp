@@ -145,6 +145,38 @@ private:
     QString m_listCopySql;
 };
 
+// The journal cut back to nothing at the end of each transaction for a
+// scope, and its size limit put back after. A club open on this workstation
+// alone keeps its journal between transactions, as large as the largest
+// transaction made it: after a batch the disk refused, that journal would
+// keep the room the batch took from the pages the next batches add to the
+// file.
+class JournalGivesRoomBack
+{
+public:
+    explicit JournalGivesRoomBack(db::Database &club) : m_club(club)
+    {
+        m_before = club.scalar(QStringLiteral("PRAGMA journal_size_limit")).toString();
+        club.scalar(QStringLiteral("PRAGMA journal_size_limit=0"));
+    }
+    ~JournalGivesRoomBack()
+    {
+        if (m_before.isEmpty() || !m_club.isOpen())
+            return;
+        try {
+            m_club.scalar(QStringLiteral("PRAGMA journal_size_limit=%1").arg(m_before));
+        } catch (const std::exception &) {
+            // The journal stays cut back after each transaction; it works as before.
+        }
+    }
+    JournalGivesRoomBack(const JournalGivesRoomBack &) = delete;
+    JournalGivesRoomBack &operator=(const JournalGivesRoomBack &) = delete;
+
+private:
+    db::Database &m_club;
+    QString m_before;
+};
+
 // An error stopping the run once earlier accounts have been closed out:
 // the box says that what they moved stays saved (the error's own words say
 // only that the batch or account it stopped saved nothing).
@@ -201,16 +233,24 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // closes it out again; any answer giving it up stops the run there,
     // since the next account would meet the same error). Once a halved batch
     // has landed, the batches after it start from its size and double as
-    // they land, back to the size of the aim, or where the disk reports its
-    // room, at once as far as that room allows. Once the disk has refused a
-    // batch, each batch is held to the room the disk reports for the
-    // club's folder and its journal's, against the bytes per weight measured
-    // so far (the pages the batch before wrote, each journalled or added to
-    // the file) and at least those of any batch refused with that room: a
-    // disk with room for part of a batch goes on in batches near that room,
-    // neither one commit per account nor a refused try for every batch that
-    // lands; a disk that reports no room at all goes straight to the one
-    // account that is asked about.
+    // they land, back to the size of the aim, never again up to a size the
+    // disk has refused since its room last changed (the box answered Retry),
+    // but halfway towards it, and there they stay once they are within an
+    // eighth of it. Where the disk reports its room, and as long as it
+    // reports it truly, the batches go at once as far as that room allows.
+    // Once the disk has refused a batch, each batch is held to the room the
+    // disk reports for the club's folder and its journal's, against the bytes
+    // per weight measured so far (the pages the batch before wrote, each
+    // journalled or added to the file) and at least those of any batch
+    // refused with that room: a disk with room for part of a batch goes on in
+    // batches near that room, neither one commit per account nor a refused
+    // try for every batch that lands; a disk that reports no room at all goes
+    // straight to the one account that is asked about. A disk that refuses a
+    // batch of half the room it reports, or less, gives less than it says (a
+    // share, a user's quota): its room no longer sizes a batch up, or the
+    // cost of the refused batch, its room per weight, would hold every batch
+    // after it near the smallest one refused; the batches grow back from what
+    // landed instead, and the room it reports only holds them down.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -225,6 +265,7 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // a line touches.
     QHash<qint32, qint64> lines;
     std::optional<db::PageCacheScope> runCache;
+    std::optional<JournalGivesRoomBack> journalCut;
     qint64 aimPages = 1;
     double pagesPerWeight = 1;
     bool linesRead = false;
@@ -232,6 +273,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         lines.clear();
         runCache.reset();
         runCache.emplace(club, runCacheKiB);
+        journalCut.reset();
+        journalCut.emplace(club);
         aimPages = std::max<qint64>(1, qint64(club.pageCacheKiB()) * 1024 / std::max(1, club.pageSize()) / 2);
         pagesPerWeight = double(club.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN "
                                                            "('table', 'index') AND tbl_name IN "
@@ -282,6 +325,11 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     double roomPagesPerWeight = pagesPerWeight;
     double refusedBytesPerWeight = 0;
     bool tight = false;
+    // Whether the room the disk reports is taken as what it can give.
+    bool roomTrue = true;
+    // The least weight the disk has refused since its room last changed;
+    // 0 when none.
+    qint64 refusedWeight = 0;
     const auto weight = [&](qint32 familyNo) {
         const qint64 n = lines.value(familyNo);
         return n > 0 ? n + 1 : 0;
@@ -309,9 +357,9 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         const qint64 aimed = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
         qint64 budget = cap > 0 ? std::min(cap, aimed) : aimed;
         const qint64 roomBefore = tight ? roomNow() : -1;
+        double bytesPerWeight = 0;
         if (roomBefore >= 0) {
-            const double bytesPerWeight =
-                std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedBytesPerWeight));
+            bytesPerWeight = std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedBytesPerWeight));
             const double usable = double(roomBefore - roomSlack);
             const qint64 fits = usable > 0 ? qint64(usable / bytesPerWeight) : 0;
             budget = std::min(budget, std::max<qint64>(1, fits));
@@ -322,9 +370,11 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         CloseOutResult closed;
         qint64 pagesWritten = 0;
         bool refused = false;
+        int tries = 0;
         const ErrorGuard::Outcome outcome = guard.step([&] {
             closed = {};
             refused = false;
+            ++tries;
             try {
                 const qint64 before = club.pageWrites().written;
                 closed = run.closeBatch(batch);
@@ -348,23 +398,41 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (refused) {
             halfEnd = next + batch.size() / 2;
             cap = std::max<qint64>(1, weighed);
-            // A batch that did not fit in the room the disk reported costs
-            // more than that room per weight.
             tight = true;
-            if (roomBefore > 0 && weighed > 0)
-                refusedBytesPerWeight = std::max(refusedBytesPerWeight, double(roomBefore) / double(weighed));
+            refusedWeight = refusedWeight > 0 ? std::min(refusedWeight, cap) : cap;
+            if (roomBefore > 0 && weighed > 0) {
+                // A batch that did not fit in the room the disk reported
+                // costs more than that room per weight, unless the disk
+                // gives less than it reports.
+                if (2 * double(weighed) * bytesPerWeight <= double(roomBefore))
+                    roomTrue = false;
+                else if (roomTrue)
+                    refusedBytesPerWeight = std::max(refusedBytesPerWeight, double(roomBefore) / double(weighed));
+            }
             continue;
         }
         if (weighed > 0 && pagesWritten > 0)
             roomPagesPerWeight = double(pagesWritten) / double(weighed);
         result.accountsClosed += closed.accountsClosed;
         result.transactionsMoved += closed.transactionsMoved;
+        // A try that landed after the box was answered Retry: the room may
+        // have been freed meanwhile.
+        if (tries > 1 || (refusedWeight > 0 && weighed >= refusedWeight))
+            refusedWeight = 0;
         if (cap > 0) {
             // Growing back: the pages a small batch writes per weight say
             // nothing of a batch of the aim's size. Where the disk reports
-            // its room, that room holds the batches from here on.
-            cap = 2 * std::max<qint64>(1, weighed);
-            if (cap >= aimed || batch.size() >= batchAccounts || roomBefore >= 0)
+            // its room truly, that room holds the batches from here on.
+            const qint64 landed = std::max<qint64>(1, weighed);
+            cap = 2 * landed;
+            if (refusedWeight > 0) {
+                // Halfway towards the least size refused; within an eighth
+                // of it, the batches stay where they are.
+                const qint64 gap = refusedWeight - landed;
+                cap = gap > landed / 8 ? std::min(cap, landed + gap / 2)
+                                       : std::max(landed, std::min(budget, refusedWeight - 1));
+            }
+            if (cap >= aimed || batch.size() >= batchAccounts || (roomBefore >= 0 && roomTrue))
                 cap = 0;
         } else if (weighed > 0 && pagesWritten > 0) {
             pagesPerWeight = std::max(double(pagesWritten) / double(weighed), pagesPerWeight / 8);

@@ -67,9 +67,12 @@ using RoomSource = std::function<qint64(const QString &folder)>;
 // (notDone). Any other failure of a batch (a full disk, an I/O error, a
 // damaged file) rolls it back and its first half goes again, halved until it
 // lands; the batches after one that was halved start from the size that
-// landed and double as they land, back to the aimed size, and from then on
-// no batch outgrows the room that `room` reports for the club's folder (and
-// its journal's) against the pages per weight measured so far. A batch of one
+// landed and double as they land, back to the aimed size, never up to a size
+// refused since the room last changed, and from then on no batch outgrows
+// the room that `room` reports for the club's folder (and its journal's)
+// against the pages per weight measured so far. Once the disk refuses a
+// batch of half the room it reports or less, that room only holds batches
+// down: they grow back from what landed. A batch of one
 // account that fails is asked about: Retry closes it out again; Ignore,
 // Abort or a Retry given up stop the run there (notDone; abandoned after
 // Abort or a Retry given up).

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <atomic>
@@ -451,19 +452,27 @@ quint32 CommitsLanded(const QString &path)
 }
 
 // The disk fills at the commit of the second batch. While the box is up the
-// user frees all of the room, room for a batch of a tenth of the size
-// aimed at, room for one account's journal (each with what the club file
-// grows by in the whole run), or none, and answers Retry (Abort when
+// user frees all of the room, room for batches of a tenth or a third of the
+// size aimed at, room for one account's journal (each with what the club
+// file grows by in the whole run), or none, and answers Retry (Abort when
 // asked again). A batch the disk refuses goes again in halves, the box
 // comes only once one account alone does not fit, and the batches after it
-// grow back from the size that landed as far as the room the disk reports
-// allows: over the whole run the disk refuses no more tries than the
-// halvings of the batch it refused first, plus a few, not one for each
-// batch that lands. With all of the room freed the run lands at most the
-// commits of the same run without the error, plus one for each refused
-// try, plus two. With room freed the club ends as the run without the
-// error leaves it, each account closed out once; with none, the accounts of
-// the first batch are closed out and the others left as they were.
+// grow back from the size that landed: over the whole run the disk refuses
+// no more tries than the halvings of the batch it refused first, plus a
+// few, not one for each batch that lands. Each room is tried with a disk
+// that reports the room it has, with one that reports far more than it can
+// give (the free space of the disk under it, as on a share or under a
+// quota) and with one that does not say: the batches after the box still
+// grow back from what landed, and the run takes no more commits than twice
+// those of the honest disk's run (batches at least half the size that fits)
+// and the doublings that grow a batch back from one account to the size of
+// the aim; its refused tries stay within the halvings down to one account
+// and up again, plus a few.
+// With all of the room freed the run lands at most the commits of the same
+// run without the error, plus one for each refused try, plus two. With room
+// freed the club ends as the run without the error leaves it, each account
+// closed out once; with none, the accounts of the first batch are closed out
+// and the others left as they were.
 TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
 {
     const int accounts = 2500;
@@ -520,24 +529,63 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         FailingDisk::heal();
     }
     ASSERT_GT(tenthBatch, oneAccount);
-    // The disk's room as the disk under the club reports it.
-    const RoomSource disk = [](const QString &folder) {
+    // The room a batch of a third of the aim takes.
+    qint64 thirdBatch = 0;
+    {
+        const QString thirdPath = CopyOf(path, QStringLiteral("third.zdb"));
+        db::Database third(thirdPath, db::OpenMode::Shared);
+        FailingDisk::measure(thirdPath);
+        ASSERT_EQ(CloseOutAccounts(third, ids.mid(accounts / 2, batch / 3), false, Money(), day).accountsClosed,
+                  batch / 3);
+        thirdBatch = FailingDisk::peakGrowth();
+        FailingDisk::heal();
+    }
+    ASSERT_GT(thirdBatch, tenthBatch);
+    // The disk's room as the disk under the club reports it, and as a disk
+    // reports it that gives less than it says: the free space of the disk
+    // that holds the failing one.
+    const RoomSource honest = [](const QString &folder) {
         const qint64 left = FailingDisk::roomLeft();
         return left >= 0 ? left : FolderRoom(folder);
     };
+    const RoomSource overReporting = [](const QString &folder) { return FolderRoom(folder); };
+    const RoomSource silent = [](const QString &) { return qint64(-1); };
     int halvings = 0;
     for (int n = batch; n > 1; n = (n + 1) / 2)
         ++halvings;
+    int doublings = 0;
+    for (int n = 1; n < batch; n *= 2)
+        ++doublings;
 
+    enum Report {
+        AsItIs,
+        OverReported,
+        Silent
+    };
     struct Freed
     {
         const char *room;
         qint64 bytes; // -1: all of it
+        Report report;
     };
+    const qint64 tenth = tenthBatch + fileGrowth;
+    const qint64 third = thirdBatch + fileGrowth;
+    const qint64 one = oneAccount + fileGrowth;
+    QHash<QString, qint64> honestCommits;
     for (const Freed &freed :
-         {Freed{"all of it", -1}, Freed{"room for batches of a tenth of the aim", tenthBatch + fileGrowth},
-          Freed{"one account's journal", oneAccount + fileGrowth}, Freed{"none", 0}}) {
-        SCOPED_TRACE(freed.room);
+         {Freed{"all of it", -1, AsItIs}, Freed{"all of it", -1, OverReported},
+          Freed{"room for batches of a tenth of the aim", tenth, AsItIs},
+          Freed{"room for batches of a tenth of the aim", tenth, OverReported},
+          Freed{"room for batches of a tenth of the aim", tenth, Silent},
+          Freed{"room for batches of a third of the aim", third, AsItIs},
+          Freed{"room for batches of a third of the aim", third, OverReported},
+          Freed{"room for batches of a third of the aim", third, Silent}, Freed{"one account's journal", one, AsItIs},
+          Freed{"one account's journal", one, OverReported}, Freed{"one account's journal", one, Silent},
+          Freed{"none", 0, AsItIs}, Freed{"none", 0, OverReported}}) {
+        SCOPED_TRACE(std::string(freed.room)
+                     + (freed.report == AsItIs       ? ", room as it is"
+                            : freed.report == Silent ? ", room not said"
+                                                     : ", room over-reported"));
         const bool none = freed.bytes == 0;
         const QString runPath = CopyOf(path, QStringLiteral("run.zdb"));
         const QStringList restBefore = [&] {
@@ -580,7 +628,10 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         prompts.press(ui::Button::Retry);
         if (none)
             prompts.press(ui::Button::Abort);
-        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch, kCloseOutCacheKiB, disk);
+        const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch, kCloseOutCacheKiB,
+                                                  freed.report == AsItIs       ? honest
+                                                      : freed.report == Silent ? silent
+                                                                               : overReporting);
         sqlite3_commit_hook(d.handle(), nullptr, nullptr);
         sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
         FailingDisk::heal();
@@ -593,12 +644,17 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         EXPECT_TRUE(box.contains("Error Number: 61\n")) << box.toStdString();
         const int refused = tries.rollbacks - boxes;
         const qint64 commits = CommitsLanded(runPath) - landedBefore;
-        EXPECT_LE(refused, halvings + 3) << "commits landed: " << commits;
+        EXPECT_LE(refused, (freed.report == AsItIs ? 1 : 2) * halvings + 3) << "commits landed: " << commits;
         if (freed.bytes < 0) {
             EXPECT_LE(commits, plainCommits + refused + 2)
                 << "refused: " << refused << ", commits tried: " << tries.commits;
-        } else if (!none) {
+        } else if (!none && freed.report == AsItIs) {
             EXPECT_LT(commits, (accounts - batch) / 10) << "batches near the room, not one commit per account";
+            honestCommits.insert(freed.room, commits);
+        } else if (!none) {
+            ASSERT_TRUE(honestCommits.contains(freed.room));
+            EXPECT_LE(commits, 2 * honestCommits.value(freed.room) + doublings)
+                << "batches near those of the disk that reports its room; refused: " << refused;
         }
         EXPECT_FALSE(d.inTransaction());
 
@@ -628,6 +684,61 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         EXPECT_TRUE(Rows(d, history, all) == Rows(plain, history, all));
         EXPECT_TRUE(Rows(d, family, all) == Rows(plain, family, all));
     }
+}
+
+// A club open on one workstation alone keeps its journal between
+// transactions. On a disk whose room from the start holds batches of a
+// tenth of the aim, the first batch's journal takes all of that room before
+// the disk refuses it: the journal gives that room back once the batch is
+// rolled back, so that the halves that follow find it for the pages they
+// add to the file and the close-out goes on without a box, in no more
+// refused tries than the halvings of the first batch, plus a few.
+TEST_F(CloseOutTest, ARefusedBatchsJournalGivesItsRoomBackOnAClubOpenAlone)
+{
+    const int accounts = 2000;
+    const int batch = 400;
+    const QList<qint32> ids = addAccounts(accounts, 2);
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    FailingDisk::install();
+    const QDate day(2024, 9, 30);
+    // The room batches of a tenth of the aim take, all of the run's growth
+    // of the file with them.
+    qint64 room = 0;
+    {
+        const QString measured = CopyOf(path, QStringLiteral("measured.zdb"));
+        db::Database m(measured, db::OpenMode::Exclusive);
+        FailingDisk::measure(measured);
+        ASSERT_EQ(CloseOutAccounts(m, ids, false, Money(), day, {}, batch / 10).accountsClosed, accounts);
+        room = FailingDisk::peakGrowth();
+        FailingDisk::heal();
+    }
+    ASSERT_GT(room, 0);
+    int halvings = 0;
+    for (int n = batch; n > 1; n = (n + 1) / 2)
+        ++halvings;
+
+    const QString runPath = CopyOf(path, QStringLiteral("run.zdb"));
+    db::Database d(runPath, db::OpenMode::Exclusive);
+    int rollbacks = 0;
+    sqlite3_rollback_hook(
+        d.handle(), [](void *data) { ++*static_cast<int *>(data); }, &rollbacks);
+    FailingDisk::fail(runPath, FailingDisk::Full);
+    FailingDisk::freeRoom(room);
+    const qsizetype boxesBefore = prompts.shown().size();
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch);
+    sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
+    FailingDisk::heal();
+
+    EXPECT_EQ(prompts.shown().size(), boxesBefore) << prompts.shown().last().text.toStdString();
+    EXPECT_GE(rollbacks, 1);
+    EXPECT_LE(rollbacks, halvings + 3);
+    EXPECT_FALSE(r.notDone);
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), 2 * accounts);
 }
 
 // Another workstation holds a read across the close-out's commits for
