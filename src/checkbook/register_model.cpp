@@ -164,51 +164,139 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
 
 namespace {
 
-// Adds the row `h` stands on (kMarkedRowQuery's columns) to a mark of rows.
-template <class Mark> void addToMark(Mark &m, sqlite3_stmt *h, qint32 orderBound)
+// Sums the order mix of rows handed in an order that keeps the rows of one
+// date and number together: each row's place (date, number and key), and
+// its payee too when it shares the date and number with another row.
+class OrderSum
 {
-    const qint64 key = sqlite3_column_int64(h, 0);
-    ++m.count;
-    m.maxKey = std::max(m.maxKey, qint32(key));
-    quint64 order = 1469598103934665603ull;
-    for (const int c : {0, 1, 2, 7})
-        order = mixColumn(order, h, c);
-    quint64 all = order;
-    for (const int c : {3, 4, 5, 6})
-        all = mixColumn(all, h, c);
-    m.rows += spread(all);
-    if (key <= orderBound) {
-        ++m.orderCount;
-        m.order += spread(order);
+public:
+    // The row `st` stands on: its key in column `key`, date and number in
+    // `date` and `date` + 1. `payee` mixes the row's payee into a mix given,
+    // now or at the end of its group (a lookup).
+    template <class Payee> void add(sqlite3_stmt *st, int key, int date, Payee payee)
+    {
+        quint64 place = 1469598103934665603ull;
+        place = mixColumn(mixColumn(place, st, date), st, date + 1);
+        if (place != m_place)
+            end(payee);
+        m_place = place;
+        m_group.push_back({qint32(sqlite3_column_int64(st, key)), mixColumn(place, st, key)});
     }
-}
+    template <class Payee> quint64 finish(Payee payee)
+    {
+        end(payee);
+        return m_sum;
+    }
+
+private:
+    struct Member
+    {
+        qint32 key;
+        quint64 mix;
+    };
+    template <class Payee> void end(Payee payee)
+    {
+        for (const Member &m : m_group)
+            m_sum += spread(m_group.size() > 1 ? payee(m.key, m.mix) : m.mix);
+        m_group.clear();
+    }
+    quint64 m_place = 0;
+    quint64 m_sum = 0;
+    std::vector<Member> m_group;
+};
 
 } // namespace
 
-RegisterModel::RowsMark RegisterModel::rowsMark(qint32 acctNo, qint32 orderBound) const
+RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) const
+{
+    // The index holds the date, number and key of every row: only the
+    // payees of rows sharing their place are looked up.
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_number FROM ChkTrans WHERE "
+                                    "acct_no = ? ORDER BY check_date, check_number, splittran_ptr"));
+    st.bind(1, acctNo);
+    db::Statement payeeOf(m_club, QStringLiteral("SELECT check_desc FROM ChkTrans WHERE splittran_ptr = ?"));
+    const auto payee = [&payeeOf](qint32 key, quint64 mix) {
+        payeeOf.bind(1, key);
+        if (payeeOf.next())
+            mix = mixColumn(mix, payeeOf.handle(), 0);
+        payeeOf.reset();
+        return mix;
+    };
+    OrderMark m;
+    OrderSum order;
+    while (st.next()) {
+        const qint32 key = qint32(sqlite3_column_int64(st.handle(), 0));
+        ++m.count;
+        m.maxKey = std::max(m.maxKey, key);
+        if (key > bound)
+            continue;
+        ++m.oldCount;
+        order.add(st.handle(), 0, 1, payee);
+    }
+    m.order = order.finish(payee);
+    return m;
+}
+
+RegisterModel::RowsMark RegisterModel::rowsMark(qint32 acctNo) const
 {
     // One pass over the account's rows in no order: a sum of a mix of each.
-    // The order of the rows follows from their dates, numbers, payees and
-    // keys, so that the same sum of those means the same order.
     db::Statement st(m_club, QLatin1String(kMarkedRowQuery));
     st.bind(1, acctNo);
     RowsMark m;
-    while (st.next())
-        addToMark(m, st.handle(), orderBound);
+    sqlite3_stmt *h = st.handle();
+    while (st.next()) {
+        ++m.count;
+        m.maxKey = std::max(m.maxKey, qint32(sqlite3_column_int64(h, 0)));
+        quint64 mix = 1469598103934665603ull;
+        for (int c = 0; c < 8; ++c)
+            mix = mixColumn(mix, h, c);
+        m.rows += spread(mix);
+    }
     return m;
+}
+
+bool RegisterModel::openingRowsAsHeld() const
+{
+    const std::size_t held = m_rows.size() - std::size_t(m_firstRead);
+    db::Statement st(m_club,
+                     QLatin1String(kRowQuery)
+                         + QString::fromLatin1(RegisterOrder).replace(QLatin1String(", "), QLatin1String(" DESC, "))
+                         + QStringLiteral(" DESC LIMIT ?"));
+    st.bind(1, m_acctNo).bind(2, qint64(held));
+    std::size_t i = m_rows.size();
+    while (st.next())
+        if (i == std::size_t(m_firstRead) || !sameRow(rowOf(st), m_rows[--i]))
+            return false;
+    return i == std::size_t(m_firstRead);
 }
 
 RegisterModel::Whole RegisterModel::readWhole() const
 {
     Whole w;
-    w.rows.reserve(std::size_t(m_openMark.count) + 64);
+    w.rows.reserve(std::size_t(m_openOrder.count) + 64);
     db::Statement st(m_club,
                      QLatin1String(kMarkedRowQuery) + QStringLiteral(" ORDER BY ") + QLatin1String(RegisterOrder));
     st.bind(1, m_acctNo);
+    // The payees of the rows sharing their place, mixed in at the end of
+    // their group.
+    std::unordered_map<qint32, quint64> payees;
+    const auto payee = [&payees](qint32 key, quint64) { return payees.at(key); };
+    OrderSum order;
     while (st.next()) {
         w.rows.push_back(rowOf(st));
-        addToMark(w.mark, st.handle(), m_openMark.maxKey);
+        const qint32 key = w.rows.back().key;
+        ++w.order.count;
+        w.order.maxKey = std::max(w.order.maxKey, key);
+        if (key > m_openOrder.maxKey)
+            continue;
+        ++w.order.oldCount;
+        order.add(st.handle(), 0, 1, payee);
+        quint64 place = 1469598103934665603ull;
+        place = mixColumn(mixColumn(place, st.handle(), 1), st.handle(), 2);
+        payees[key] = mixColumn(mixColumn(place, st.handle(), 0), st.handle(), 7);
     }
+    w.order.order = order.finish(payee);
     w.state = clubState();
     return w;
 }
@@ -222,14 +310,17 @@ std::pair<qint64, qint64> RegisterModel::clubState() const
 bool RegisterModel::accountAsHeld()
 {
     // Nothing committed anywhere: nothing to look at. Otherwise only a
-    // change of this account's rows counts.
+    // change of this account's rows counts: of any of their fields once the
+    // rows held are marked, of their order and the rows of the first screen
+    // before.
     const std::pair<qint64, qint64> state = clubState();
     if (state == m_state)
         return true;
-    if (!rowsMark(m_acctNo, m_openMark.maxKey).sameRows(m_openMark))
-        return false;
-    m_state = state;
-    return true;
+    const bool same = m_heldMark ? rowsMark(m_acctNo) == *m_heldMark
+                                 : orderMark(m_acctNo, m_openOrder.maxKey) == m_openOrder && openingRowsAsHeld();
+    if (same)
+        m_state = state;
+    return same;
 }
 
 void RegisterModel::reload(qint32 acctNo, int firstRows)
@@ -241,7 +332,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     std::vector<RegisterRow> rows;
     std::size_t firstRead = 0;
     std::pair<qint64, qint64> state;
-    RowsMark mark;
+    OrderMark mark;
     {
         db::ReadTransaction read(m_club);
         db::Statement acct(m_club, QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"));
@@ -253,8 +344,8 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
         }
         qint64 count = 0;
         if (firstRows > 0) {
-            // The count of the rows and the mark of them.
-            mark = rowsMark(acctNo, std::numeric_limits<qint32>::max());
+            // The count of the rows and the mark of their order.
+            mark = orderMark(acctNo, std::numeric_limits<qint32>::max());
             count = mark.count;
         }
         if (count > firstRows && firstRows > 0) {
@@ -282,7 +373,8 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_rows = std::move(rows);
     m_firstRead = int(firstRead);
     m_state = state;
-    m_openMark = mark;
+    m_openOrder = mark;
+    m_heldMark.reset();
     m_replaced = false;
     m_openingKnown = true;
     m_name = name;
@@ -302,8 +394,12 @@ void RegisterModel::readBeforeHeld(int limit)
     std::optional<Whole> whole;
     {
         db::ReadTransaction read(m_club);
-        if (accountAsHeld())
+        if (accountAsHeld()) {
+            // The rows held, marked while they stand as read, for the slices after.
+            if (!m_heldMark)
+                m_heldMark = rowsMark(m_acctNo);
             slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
+        }
         if (int(slice.size()) != limit)
             whole = readWhole(); // the account changed since the rows held were read
     }
@@ -340,7 +436,7 @@ void RegisterModel::finishWhole(Whole whole)
     // The rows of the opening stand in their places when they are all there
     // in the same order; rows not read yet may have moved (a payee changed
     // among rows of one date) while those held stayed the same.
-    const bool openingKnown = whole.mark.orderCount == m_openMark.count && whole.mark.order == m_openMark.order;
+    const bool openingKnown = whole.order.sameOld(m_openOrder);
     if (same) {
         m_openingKnown = openingKnown;
         // Only rows not read yet changed: the rows held stand, the others are filled in.
@@ -400,15 +496,15 @@ std::optional<RegisterRow> RegisterModel::rowAtOpening(int openingRow)
 
 int RegisterModel::rowOfOpeningRow(int openingRow) const
 {
-    if (openingRow < 0 || openingRow >= m_openMark.count || !m_openingKnown)
+    if (openingRow < 0 || openingRow >= m_openOrder.count || !m_openingKnown)
         return -1;
     if (!m_replaced)
         return openingRow < rowCount() ? openingRow : -1;
     // Counted from the end among the rows there at opening: rows added since
     // have higher keys.
-    qint64 fromEnd = m_openMark.count - 1 - openingRow;
+    qint64 fromEnd = m_openOrder.count - 1 - openingRow;
     for (std::size_t i = m_rows.size(); i-- > 0;)
-        if (m_rows[i].key <= m_openMark.maxKey && fromEnd-- == 0)
+        if (m_rows[i].key <= m_openOrder.maxKey && fromEnd-- == 0)
             return int(i);
     return -1;
 }

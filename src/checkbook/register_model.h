@@ -16,8 +16,9 @@
 // for them by row() or rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
-// as they stood when the rows held were read: a mark of them (RowsMark),
-// taken at opening, is compared whenever the club changed since, so that
+// as they stood when the rows held were read: a mark of them (the order of
+// the rows at opening, then every field of them once the first slice is
+// read) is compared whenever the club changed since, so that
 // work committed into other accounts never starts the reading over. When
 // the account's rows changed, the rest is read whole in one read, and the
 // rows so read replace all of them when they no longer match. A row chosen
@@ -136,22 +137,36 @@ private:
     // Up to `limit` rows of the account before the row `boundary` in the
     // register's order (before its end when 0), nearest first.
     std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
-    // A mark of the account's rows: how many, the highest key, a sum over
-    // the rows of a mix of every field the register reads (the same for the
-    // same rows, in whatever order they are read), and the same of the
-    // fields that give their order (date, number, payee and key) for the
-    // rows of keys up to `orderBound`, which are all of the rows there at
-    // opening: rows added since have higher keys.
+    // A mark of the order of the account's rows: how many, the highest key,
+    // and for the rows of keys up to a bound (those there at opening: rows
+    // added since have higher keys) how many and a sum over them of a mix of
+    // the fields that give their place: date, number and key, and the payee
+    // of rows that share their date and number with another (only those
+    // are placed by it). The same sum means the same order.
+    struct OrderMark
+    {
+        qint64 count = 0;
+        qint32 maxKey = 0;
+        qint64 oldCount = 0;
+        quint64 order = 0;
+        bool operator==(const OrderMark &) const = default;
+        bool sameOld(const OrderMark &o) const { return oldCount == o.oldCount && order == o.order; }
+    };
+    // Read from the account's index, the payees of rows sharing their place looked up.
+    OrderMark orderMark(qint32 acctNo, qint32 bound) const;
+    // A mark of every field the register reads of the account's rows: how
+    // many, the highest key and a sum of a mix of each row (the same for the
+    // same rows, in whatever order they are read).
     struct RowsMark
     {
         qint64 count = 0;
         qint32 maxKey = 0;
         quint64 rows = 0;
-        qint64 orderCount = 0;
-        quint64 order = 0;
-        bool sameRows(const RowsMark &o) const { return count == o.count && maxKey == o.maxKey && rows == o.rows; }
+        bool operator==(const RowsMark &) const = default;
     };
-    RowsMark rowsMark(qint32 acctNo, qint32 orderBound) const;
+    RowsMark rowsMark(qint32 acctNo) const;
+    // Whether the rows read at opening, all of them held, are as the club holds them.
+    bool openingRowsAsHeld() const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
@@ -162,7 +177,7 @@ private:
     struct Whole
     {
         std::vector<RegisterRow> rows;
-        RowsMark mark;
+        OrderMark order;
         std::pair<qint64, qint64> state;
     };
     Whole readWhole() const;
@@ -182,10 +197,12 @@ private:
     int m_sliceRows = 2000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
     // The rows at opening, when it was read last screen first: the mark of
-    // them (which the rows held stand for while the rest is read); whether
-    // the rows were replaced since, and whether those of the opening can be
-    // found again.
-    RowsMark m_openMark;
+    // their order; the mark of the rows held, taken at the first slice (the
+    // rows held stand for them while the rest is read); whether the rows
+    // were replaced since, and whether those of the opening can be found
+    // again.
+    OrderMark m_openOrder;
+    std::optional<RowsMark> m_heldMark;
     bool m_replaced = false;
     bool m_openingKnown = true;
     mutable std::unordered_map<qint32, QString> m_categories;
