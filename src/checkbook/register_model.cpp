@@ -238,37 +238,16 @@ RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) c
     return m;
 }
 
-RegisterModel::RowsMark RegisterModel::rowsMark(qint32 acctNo) const
+bool RegisterModel::endsAsHeld() const
 {
-    // One pass over the account's rows in no order: a sum of a mix of each.
-    db::Statement st(m_club, QLatin1String(kMarkedRowQuery));
-    st.bind(1, acctNo);
-    RowsMark m;
-    sqlite3_stmt *h = st.handle();
-    while (st.next()) {
-        ++m.count;
-        m.maxKey = std::max(m.maxKey, qint32(sqlite3_column_int64(h, 0)));
-        quint64 mix = 1469598103934665603ull;
-        for (int c = 0; c < 8; ++c)
-            mix = mixColumn(mix, h, c);
-        m.rows += spread(mix);
-    }
-    return m;
-}
-
-bool RegisterModel::openingRowsAsHeld() const
-{
-    const std::size_t held = m_rows.size() - std::size_t(m_firstRead);
-    db::Statement st(m_club,
-                     QLatin1String(kRowQuery)
-                         + QString::fromLatin1(RegisterOrder).replace(QLatin1String(", "), QLatin1String(" DESC, "))
-                         + QStringLiteral(" DESC LIMIT ?"));
-    st.bind(1, m_acctNo).bind(2, qint64(held));
-    std::size_t i = m_rows.size();
-    while (st.next())
-        if (i == std::size_t(m_firstRead) || !sameRow(rowOf(st), m_rows[--i]))
-            return false;
-    return i == std::size_t(m_firstRead);
+    db::Statement st(m_club, QLatin1String(kMarkedRowQuery) + QStringLiteral(" AND splittran_ptr = ?"));
+    const auto asHeld = [&](const RegisterRow &held) {
+        st.bind(1, m_acctNo).bind(2, held.key);
+        const bool same = st.next() && sameRow(rowOf(st), held);
+        st.reset();
+        return same;
+    };
+    return asHeld(m_rows[std::size_t(m_firstRead)]) && asHeld(m_rows.back());
 }
 
 RegisterModel::Whole RegisterModel::readWhole() const
@@ -310,14 +289,12 @@ std::pair<qint64, qint64> RegisterModel::clubState() const
 bool RegisterModel::accountAsHeld()
 {
     // Nothing committed anywhere: nothing to look at. Otherwise only a
-    // change of this account's rows counts: of any of their fields once the
-    // rows held are marked, of their order and the rows of the first screen
-    // before.
+    // change of this account's rows counts: of their order, or of an amount
+    // (which moves the running balances of the rows held).
     const std::pair<qint64, qint64> state = clubState();
     if (state == m_state)
         return true;
-    const bool same = m_heldMark ? rowsMark(m_acctNo) == *m_heldMark
-                                 : orderMark(m_acctNo, m_openOrder.maxKey) == m_openOrder && openingRowsAsHeld();
+    const bool same = orderMark(m_acctNo, m_openOrder.maxKey) == m_openOrder && endsAsHeld();
     if (same)
         m_state = state;
     return same;
@@ -374,7 +351,6 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_firstRead = int(firstRead);
     m_state = state;
     m_openOrder = mark;
-    m_heldMark.reset();
     m_replaced = false;
     m_openingKnown = true;
     m_name = name;
@@ -394,12 +370,8 @@ void RegisterModel::readBeforeHeld(int limit)
     std::optional<Whole> whole;
     {
         db::ReadTransaction read(m_club);
-        if (accountAsHeld()) {
-            // The rows held, marked while they stand as read, for the slices after.
-            if (!m_heldMark)
-                m_heldMark = rowsMark(m_acctNo);
+        if (accountAsHeld())
             slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
-        }
         if (int(slice.size()) != limit)
             whole = readWhole(); // the account changed since the rows held were read
     }

@@ -16,10 +16,10 @@
 // for them by row() or rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
-// as they stood when the rows held were read: a mark of them (the order of
-// the rows at opening, then every field of them once the first slice is
-// read) is compared whenever the club changed since, so that
-// work committed into other accounts never starts the reading over. When
+// as they stood when the rows held were read: the mark of their order and
+// the first and last rows held (whose running balances follow every amount
+// before them) are compared whenever the club changed since, so that work
+// committed into other accounts never starts the reading over. When
 // the account's rows changed, the rest is read whole in one read, and the
 // rows so read replace all of them when they no longer match. A row chosen
 // before it was read is found again among the rows of the account that were
@@ -154,19 +154,10 @@ private:
     };
     // Read from the account's index, the payees of rows sharing their place looked up.
     OrderMark orderMark(qint32 acctNo, qint32 bound) const;
-    // A mark of every field the register reads of the account's rows: how
-    // many, the highest key and a sum of a mix of each row (the same for the
-    // same rows, in whatever order they are read).
-    struct RowsMark
-    {
-        qint64 count = 0;
-        qint32 maxKey = 0;
-        quint64 rows = 0;
-        bool operator==(const RowsMark &) const = default;
-    };
-    RowsMark rowsMark(qint32 acctNo) const;
-    // Whether the rows read at opening, all of them held, are as the club holds them.
-    bool openingRowsAsHeld() const;
+    // Whether the first and the last of the rows held are as the club holds
+    // them: with the order of the rows the same, a change of any amount
+    // shows in the running balance of one of them.
+    bool endsAsHeld() const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
@@ -197,12 +188,9 @@ private:
     int m_sliceRows = 2000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
     // The rows at opening, when it was read last screen first: the mark of
-    // their order; the mark of the rows held, taken at the first slice (the
-    // rows held stand for them while the rest is read); whether the rows
-    // were replaced since, and whether those of the opening can be found
-    // again.
+    // their order; whether the rows were replaced since, and whether those
+    // of the opening can be found again.
     OrderMark m_openOrder;
-    std::optional<RowsMark> m_heldMark;
     bool m_replaced = false;
     bool m_openingKnown = true;
     mutable std::unordered_map<qint32, QString> m_categories;
