@@ -54,7 +54,7 @@ RegisterRow rowOf(const db::Statement &st)
     return r;
 }
 
-// The fields of a register row and its payee, read for a mark of the rows.
+// The fields of a register row (as kRowQuery), its payee last.
 const char *const kMarkedRowQuery = "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
                                     "credit_amount, check_balance, check_desc FROM ChkTrans WHERE acct_no = ?";
 

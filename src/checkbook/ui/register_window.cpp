@@ -331,7 +331,7 @@ void frmChkRegister::currentChanged()
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
-        // reads them first, see accountGone).
+        // reads the row chosen by itself, see pickedRow).
         m_currTransPtr = 0;
         QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
         return;
