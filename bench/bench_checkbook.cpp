@@ -47,7 +47,9 @@
 #include "transactions/ui/speed_add_dialog.h"
 
 #include <benchmark/benchmark.h>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -56,6 +58,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -261,6 +264,76 @@ void BM_RegisterWindow(benchmark::State &state)
         &heartbeat);
 }
 BENCHMARK(BM_RegisterWindow)->Arg(10000)->Arg(kModelRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Notes the moment a dialog of the name given is first on screen, and
+// closes it then, as a user would who only looked.
+class DialogOnShow final : public QObject
+{
+public:
+    DialogOnShow(const QString &name, std::function<void()> shown) : m_name(name), m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DialogOnShow() override { qApp->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_watch && watched->objectName() == m_name) {
+            auto *dialog = qobject_cast<QDialog *>(watched);
+            m_watch = std::make_unique<bench::FirstScreenWatch>([this, dialog] {
+                m_seen = true;
+                m_shown();
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            });
+            m_watch->watch(dialog);
+        }
+        return false;
+    }
+
+private:
+    QString m_name;
+    std::function<void()> m_shown;
+    std::unique_ptr<bench::FirstScreenWatch> m_watch;
+    bool m_seen = false;
+};
+
+void BM_RegisterEditDuringRest(benchmark::State &state)
+{
+    const qint32 acct = g_registers.at(kModelRows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
+        if (!reg || !bench::waitForFirstPaint(reg->grid())) {
+            state.SkipWithError("the register did not open");
+            state.ResumeTiming();
+            break;
+        }
+        // The first row, as Home makes it current.
+        reg->grid().setCurrentIndex(reg->model().index(0, 0));
+        const bool pending = reg->model().restPending();
+        bool paused = false;
+        DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] {
+            state.PauseTiming();
+            paused = true;
+        });
+        state.ResumeTiming();
+        reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
+        if (!paused)
+            state.PauseTiming();
+        processEventsUntil([reg] { return !reg->model().restPending(); });
+        reg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!pending || !editor.seen()) {
+            state.SkipWithError(pending ? "the editor did not open" : "the rest was read before the key");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RegisterEditDuringRest)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SpeedAddWindow(benchmark::State &state)
 {
@@ -469,6 +542,8 @@ int main(int argc, char **argv)
         if (reporter.has(name))
             std::printf("%-44s every row read after %.2f ms (no goal)\n", what.c_str(), medianOf(g_allReadMs[rows]));
     }
+    bench::printGoal("register F4 on row 1 during the rest, 50000", reporter.median("BM_RegisterEditDuringRest"),
+                     kFirstScreenGoalMs);
     bench::printGoal("Speed Add window, 20000 accounts", reporter.median("BM_SpeedAddWindow"), kFirstScreenGoalMs);
     bench::printGoal("Global Delete window, 20000 postings", reporter.median("BM_GlobalDeleteWindow"),
                      kFirstScreenGoalMs);

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QLocale>
 
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -51,6 +52,41 @@ RegisterRow rowOf(const db::Statement &st)
     r.balanceNull = st.isNull(6);
     r.balance = st.money(6);
     return r;
+}
+
+// The fields of a register row (as kRowQuery), its payee last.
+const char *const kMarkedRowQuery = "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
+                                    "credit_amount, check_balance, check_desc FROM ChkTrans WHERE acct_no = ?";
+
+// A mix of column c of the row: its type and its value.
+quint64 mixColumn(quint64 h, sqlite3_stmt *st, int c)
+{
+    const int type = sqlite3_column_type(st, c);
+    h = (h ^ quint64(type)) * 1099511628211ull;
+    if (type == SQLITE_INTEGER) {
+        h = (h ^ quint64(sqlite3_column_int64(st, c))) * 1099511628211ull;
+    } else if (type == SQLITE_FLOAT) {
+        const double d = sqlite3_column_double(st, c);
+        quint64 bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    } else if (type != SQLITE_NULL) {
+        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(st, c));
+        const int size = sqlite3_column_bytes(st, c);
+        for (int i = 0; i < size; ++i)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Spreads the bits of a row's mix, so that sums of them tell rows apart.
+quint64 spread(quint64 h)
+{
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    return h ^ (h >> 31);
 }
 
 bool sameRow(const RegisterRow &a, const RegisterRow &b)
@@ -126,31 +162,142 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
     return rows;
 }
 
-RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 maxKey) const
+namespace {
+
+// Sums the order mix of rows handed in an order that keeps the rows of one
+// date and number together: each row's place (date, number and key), and
+// its payee too when it shares the date and number with another row.
+class OrderSum
 {
-    // In the register's own order, payees included: rows of one date and
-    // number that another workstation reorders by changing a payee change
-    // the mark too.
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT splittran_ptr FROM ChkTrans WHERE acct_no = ? AND splittran_ptr <= ? "
-                                    "ORDER BY ")
-                         + QLatin1String(RegisterOrder));
-    st.bind(1, acctNo).bind(2, maxKey);
-    OrderMark m;
-    sqlite3_stmt *h = st.handle();
-    while (st.next()) {
-        const qint64 key = sqlite3_column_int64(h, 0);
-        ++m.count;
-        m.mark = (m.mark ^ quint64(key)) * 1099511628211ull;
-        m.maxKey = std::max(m.maxKey, qint32(key));
+public:
+    // The row `st` stands on: its key in column `key`, date and number in
+    // `date` and `date` + 1. `payee` mixes the row's payee into a mix given,
+    // now or at the end of its group (a lookup).
+    template <class Payee> void add(sqlite3_stmt *st, int key, int date, Payee payee)
+    {
+        quint64 place = 1469598103934665603ull;
+        place = mixColumn(mixColumn(place, st, date), st, date + 1);
+        if (place != m_place)
+            end(payee);
+        m_place = place;
+        m_group.push_back({qint32(sqlite3_column_int64(st, key)), mixColumn(place, st, key)});
     }
+    template <class Payee> quint64 finish(Payee payee)
+    {
+        end(payee);
+        return m_sum;
+    }
+
+private:
+    struct Member
+    {
+        qint32 key;
+        quint64 mix;
+    };
+    template <class Payee> void end(Payee payee)
+    {
+        for (const Member &m : m_group)
+            m_sum += spread(m_group.size() > 1 ? payee(m.key, m.mix) : m.mix);
+        m_group.clear();
+    }
+    quint64 m_place = 0;
+    quint64 m_sum = 0;
+    std::vector<Member> m_group;
+};
+
+} // namespace
+
+RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) const
+{
+    // The index holds the date, number and key of every row: only the
+    // payees of rows sharing their place are looked up.
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_number FROM ChkTrans WHERE "
+                                    "acct_no = ? ORDER BY check_date, check_number, splittran_ptr"));
+    st.bind(1, acctNo);
+    db::Statement payeeOf(m_club, QStringLiteral("SELECT check_desc FROM ChkTrans WHERE splittran_ptr = ?"));
+    const auto payee = [&payeeOf](qint32 key, quint64 mix) {
+        payeeOf.bind(1, key);
+        if (payeeOf.next())
+            mix = mixColumn(mix, payeeOf.handle(), 0);
+        payeeOf.reset();
+        return mix;
+    };
+    OrderMark m;
+    OrderSum order;
+    while (st.next()) {
+        const qint32 key = qint32(sqlite3_column_int64(st.handle(), 0));
+        ++m.count;
+        m.maxKey = std::max(m.maxKey, key);
+        if (key > bound)
+            continue;
+        ++m.oldCount;
+        order.add(st.handle(), 0, 1, payee);
+    }
+    m.order = order.finish(payee);
     return m;
+}
+
+bool RegisterModel::endsAsHeld() const
+{
+    db::Statement st(m_club, QLatin1String(kMarkedRowQuery) + QStringLiteral(" AND splittran_ptr = ?"));
+    const auto asHeld = [&](const RegisterRow &held) {
+        st.bind(1, m_acctNo).bind(2, held.key);
+        const bool same = st.next() && sameRow(rowOf(st), held);
+        st.reset();
+        return same;
+    };
+    return asHeld(m_rows[std::size_t(m_firstRead)]) && asHeld(m_rows.back());
+}
+
+RegisterModel::Whole RegisterModel::readWhole() const
+{
+    Whole w;
+    w.rows.reserve(std::size_t(m_openOrder.count) + 64);
+    db::Statement st(m_club,
+                     QLatin1String(kMarkedRowQuery) + QStringLiteral(" ORDER BY ") + QLatin1String(RegisterOrder));
+    st.bind(1, m_acctNo);
+    // The payees of the rows sharing their place, mixed in at the end of
+    // their group.
+    std::unordered_map<qint32, quint64> payees;
+    const auto payee = [&payees](qint32 key, quint64) { return payees.at(key); };
+    OrderSum order;
+    while (st.next()) {
+        w.rows.push_back(rowOf(st));
+        const qint32 key = w.rows.back().key;
+        ++w.order.count;
+        w.order.maxKey = std::max(w.order.maxKey, key);
+        if (key > m_openOrder.maxKey)
+            continue;
+        ++w.order.oldCount;
+        order.add(st.handle(), 0, 1, payee);
+        quint64 place = 1469598103934665603ull;
+        place = mixColumn(mixColumn(place, st.handle(), 1), st.handle(), 2);
+        payees[key] = mixColumn(mixColumn(place, st.handle(), 0), st.handle(), 7);
+    }
+    w.order.order = order.finish(payee);
+    w.state = clubState();
+    return w;
 }
 
 std::pair<qint64, qint64> RegisterModel::clubState() const
 {
     return {m_club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
             qint64(sqlite3_total_changes64(m_club.handle()))};
+}
+
+bool RegisterModel::accountAsHeld()
+{
+    // Nothing committed anywhere: nothing to look at. Otherwise only a
+    // change of this account's rows counts: of their order, or of an amount
+    // (which moves the running balances of the rows held).
+    const std::pair<qint64, qint64> state = clubState();
+    if (state == m_state)
+        return true;
+    const bool same = orderMark(m_acctNo, m_openOrder.maxKey) == m_openOrder && endsAsHeld();
+    if (same)
+        m_state = state;
+    return same;
 }
 
 void RegisterModel::reload(qint32 acctNo, int firstRows)
@@ -194,6 +341,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
             st.reset();
         } else {
             rows = readRows(acctNo);
+            mark.count = qint64(rows.size());
         }
         state = clubState();
     }
@@ -202,10 +350,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_rows = std::move(rows);
     m_firstRead = int(firstRead);
     m_state = state;
-    m_pass.reset();
-    m_openCount = qint64(m_rows.size());
-    m_openMaxKey = mark.maxKey;
-    m_openMark = mark.mark;
+    m_openOrder = mark;
     m_replaced = false;
     m_openingKnown = true;
     m_name = name;
@@ -216,50 +361,22 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     endResetModel();
 }
 
-void RegisterModel::readRest()
+void RegisterModel::readBeforeHeld(int limit)
 {
     if (m_firstRead == 0)
         return;
+    limit = std::min(limit, m_firstRead);
     std::vector<RegisterRow> slice;
-    enum {
-        Fill,
-        PassGoesOn,
-        PassDone
-    } next = PassGoesOn;
+    std::optional<Whole> whole;
     {
         db::ReadTransaction read(m_club);
-        // A reading from the end of the register, as the club stands now.
-        const auto startPass = [&] {
-            Pass pass;
-            pass.fromEnd = readBefore(0, m_sliceRows);
-            pass.mark = orderMark(m_acctNo, m_openMaxKey);
-            pass.state = clubState();
-            next = int(pass.fromEnd.size()) < m_sliceRows ? PassDone : PassGoesOn;
-            m_pass = std::move(pass);
-        };
-        if (!m_pass) {
-            // The next rows before those held, when the club still stands
-            // as it did when those were read.
-            const int limit = std::min(m_sliceRows, m_firstRead);
+        if (accountAsHeld())
             slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
-            if (clubState() == m_state && int(slice.size()) == limit)
-                next = Fill;
-            else
-                startPass();
-        } else {
-            slice = readBefore(m_pass->fromEnd.empty() ? 0 : m_pass->fromEnd.back().key, m_sliceRows);
-            if (clubState() == m_pass->state) {
-                m_pass->fromEnd.insert(m_pass->fromEnd.end(), slice.begin(), slice.end());
-                next = int(slice.size()) < m_sliceRows ? PassDone : PassGoesOn;
-            } else {
-                startPass(); // changed again: the rows so far are read anew
-            }
-        }
+        if (int(slice.size()) != limit)
+            whole = readWhole(); // the account changed since the rows held were read
     }
-    if (next == PassGoesOn)
-        return;
-    if (next == PassDone) {
-        finishPass();
+    if (whole) {
+        finishWhole(std::move(*whole));
         return;
     }
     const int end = m_firstRead;
@@ -271,22 +388,30 @@ void RegisterModel::readRest()
         emit restRead(false);
 }
 
-void RegisterModel::finishPass()
+void RegisterModel::readRest()
 {
-    std::vector<RegisterRow> all(m_pass->fromEnd.rbegin(), m_pass->fromEnd.rend());
-    const OrderMark mark = m_pass->mark;
-    m_state = m_pass->state;
-    m_pass.reset();
+    readBeforeHeld(m_sliceRows);
+}
+
+void RegisterModel::readAll()
+{
+    readBeforeHeld(m_firstRead);
+}
+
+void RegisterModel::finishWhole(Whole whole)
+{
+    std::vector<RegisterRow> &all = whole.rows;
+    m_state = whole.state;
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
     // The rows of the opening stand in their places when they are all there
     // in the same order; rows not read yet may have moved (a payee changed
     // among rows of one date) while those held stayed the same.
-    const bool openingKnown = mark.count == m_openCount && mark.mark == m_openMark;
+    const bool openingKnown = whole.order.sameOld(m_openOrder);
     if (same) {
         m_openingKnown = openingKnown;
-        // Only something else changed: the rows held stand, the others are filled in.
+        // Only rows not read yet changed: the rows held stand, the others are filled in.
         const int end = m_firstRead;
         std::move(all.begin(), all.begin() + end, m_rows.begin());
         m_firstRead = 0;
@@ -309,23 +434,49 @@ void RegisterModel::finishPass()
     emit restRead(true);
 }
 
-void RegisterModel::readAll()
+std::optional<RegisterRow> RegisterModel::rowAtOpening(int openingRow)
 {
-    while (m_firstRead > 0)
-        readRest();
+    if (openingRow >= 0 && openingRow < m_firstRead) {
+        // Not read yet: while the account stands as at opening, the row in
+        // that place now is the one; otherwise the rest is read first.
+        std::optional<RegisterRow> found;
+        std::optional<Whole> whole;
+        {
+            db::ReadTransaction read(m_club);
+            if (accountAsHeld()) {
+                db::Statement st(m_club,
+                                 QLatin1String(kRowQuery) + QLatin1String(RegisterOrder)
+                                     + QStringLiteral(" LIMIT 1 OFFSET ?"));
+                st.bind(1, m_acctNo).bind(2, openingRow);
+                if (st.next()) {
+                    found = rowOf(st);
+                    st.reset();
+                }
+            }
+            if (!found)
+                whole = readWhole();
+        }
+        if (!whole)
+            return found;
+        finishWhole(std::move(*whole));
+    }
+    const int r = rowOfOpeningRow(openingRow);
+    if (r < 0)
+        return std::nullopt;
+    return m_rows[std::size_t(r)];
 }
 
 int RegisterModel::rowOfOpeningRow(int openingRow) const
 {
-    if (openingRow < 0 || openingRow >= m_openCount || !m_openingKnown)
+    if (openingRow < 0 || openingRow >= m_openOrder.count || !m_openingKnown)
         return -1;
     if (!m_replaced)
         return openingRow < rowCount() ? openingRow : -1;
     // Counted from the end among the rows there at opening: rows added since
     // have higher keys.
-    qint64 fromEnd = m_openCount - 1 - openingRow;
+    qint64 fromEnd = m_openOrder.count - 1 - openingRow;
     for (std::size_t i = m_rows.size(); i-- > 0;)
-        if (m_rows[i].key <= m_openMaxKey && fromEnd-- == 0)
+        if (m_rows[i].key <= m_openOrder.maxKey && fromEnd-- == 0)
             return int(i);
     return -1;
 }
@@ -376,7 +527,11 @@ std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
 {
     if (!drawing && r < m_firstRead)
         settle();
-    const qint32 key = m_rows[std::size_t(r)].key;
+    return textsOfKey(m_rows[std::size_t(r)].key, drawing);
+}
+
+std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) const
+{
     auto found = m_texts.find(key);
     if (found != m_texts.end())
         return found->second;

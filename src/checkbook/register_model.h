@@ -15,12 +15,15 @@
 // events. Until then the rows before are blank on screen, and whatever asks
 // for them by row() or rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
-// register's order; a slice that finds the club changed since those rows
-// were read starts the reading over from the end, and the rows so read
-// replace all of them when they no longer match (another workstation changed
-// the account in between). A row chosen before it was read is found again
-// among the rows of the account that were there at opening
-// (rowOfOpeningRow()).
+// register's order. What a slice relies on is the account's rows standing
+// as they stood when the rows held were read: the mark of their order and
+// the first and last rows held (whose running balances follow every amount
+// before them) are compared whenever the club changed since, so that work
+// committed into other accounts never starts the reading over. When
+// the account's rows changed, the rest is read whole in one read, and the
+// rows so read replace all of them when they no longer match. A row chosen
+// before it was read is found again among the rows of the account that were
+// there at opening (rowAtOpening(), rowOfOpeningRow()).
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -74,11 +77,12 @@ public:
     bool restPending() const { return m_firstRead > 0; }
     // The first row read (0 once all are): the rows from it on are read.
     int firstReadRow() const { return m_firstRead; }
-    // Reads the next slice of the rows not read yet; nothing when all are.
-    // Throws DbError, keeping the rows as they were. Emits sliceRead() for
-    // rows filled in, and restRead() once all are in.
+    // Reads the next slice of the rows not read yet (all of them, in one
+    // read, when the account's rows changed since those held were read);
+    // nothing when all are. Throws DbError, keeping the rows as they were.
+    // Emits sliceRead() for rows filled in, and restRead() once all are in.
     void readRest();
-    // Reads slices until every row is in. Throws DbError.
+    // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
     // How many rows one slice reads at most.
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
@@ -87,6 +91,12 @@ public:
     // after a replacement, found again among the rows there at opening), or
     // -1 when it is gone or can no longer be told.
     int rowOfOpeningRow(int openingRow) const;
+    // Row `openingRow` of the register as it was read last screen first,
+    // as the club holds it now, without reading the rows not read yet while
+    // the account stands as at opening; when it changed, the rest is read
+    // first (see readAll). Nothing when the row is gone or can no longer be
+    // told. Throws DbError.
+    std::optional<RegisterRow> rowAtOpening(int openingRow);
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
@@ -102,6 +112,8 @@ public:
     // The payee and the note of row r, read when first asked for. Throws DbError.
     QString payee(int r) const { return texts(r, false).first; }
     QString note(int r) const { return texts(r, false).second; }
+    // The payee of the row of a key, whether read yet or not. Throws DbError.
+    QString payeeOfKey(qint32 key) const { return textsOfKey(key, false).first; }
     // The first split's category text: "Category:Subcategory", "[Account]"
     // or blank. Throws DbError.
     QString categoryText(qint32 key) const { return category(key, false); }
@@ -125,29 +137,46 @@ private:
     // Up to `limit` rows of the account before the row `boundary` in the
     // register's order (before its end when 0), nearest first.
     std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
-    // The count of the account's rows of keys up to `maxKey`, the highest
-    // of their keys and a mark of their order in the register: the same
-    // for the same rows in the same places.
+    // A mark of the order of the account's rows: how many, the highest key,
+    // and for the rows of keys up to a bound (those there at opening: rows
+    // added since have higher keys) how many and a sum over them of a mix of
+    // the fields that give their place: date, number and key, and the payee
+    // of rows that share their date and number with another (only those
+    // are placed by it). The same sum means the same order.
     struct OrderMark
     {
         qint64 count = 0;
-        quint64 mark = 1469598103934665603ull;
         qint32 maxKey = 0;
+        qint64 oldCount = 0;
+        quint64 order = 0;
+        bool operator==(const OrderMark &) const = default;
+        bool sameOld(const OrderMark &o) const { return oldCount == o.oldCount && order == o.order; }
     };
-    OrderMark orderMark(qint32 acctNo, qint32 maxKey) const;
+    // Read from the account's index, the payees of rows sharing their place looked up.
+    OrderMark orderMark(qint32 acctNo, qint32 bound) const;
+    // Whether the first and the last of the rows held are as the club holds
+    // them: with the order of the rows the same, a change of any amount
+    // shows in the running balance of one of them.
+    bool endsAsHeld() const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
-    // A reading from the end, started when the club changed under the rows
-    // read so far.
-    struct Pass
+    // Whether the account's rows stand as they did when the rows held were
+    // read (read in the caller's read transaction).
+    bool accountAsHeld();
+    // Every row of the account, with the mark of them, in one read.
+    struct Whole
     {
-        std::vector<RegisterRow> fromEnd;
+        std::vector<RegisterRow> rows;
+        OrderMark order;
         std::pair<qint64, qint64> state;
-        OrderMark mark;
     };
-    void finishPass();
-    // readRest() for a const caller that needs every row; a failure is left
+    Whole readWhole() const;
+    // Reads up to `limit` rows before those held: a slice, or the whole
+    // account when it changed since they were read.
+    void readBeforeHeld(int limit);
+    void finishWhole(Whole whole);
+    // readAll() for a const caller that needs every row; a failure is left
     // for the next asking.
     void settle() const;
     db::Database &m_club;
@@ -157,14 +186,11 @@ private:
     std::vector<RegisterRow> m_rows;
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
     int m_sliceRows = 2000;
-    std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were read
-    std::optional<Pass> m_pass;
-    // The rows at opening, when it was read last screen first: how many,
-    // the highest key and the mark of their order; whether the rows were
-    // replaced since, and whether those of the opening can be found again.
-    qint64 m_openCount = 0;
-    qint32 m_openMaxKey = 0;
-    quint64 m_openMark = 0;
+    std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
+    // The rows at opening, when it was read last screen first: the mark of
+    // their order; whether the rows were replaced since, and whether those
+    // of the opening can be found again.
+    OrderMark m_openOrder;
     bool m_replaced = false;
     bool m_openingKnown = true;
     mutable std::unordered_map<qint32, QString> m_categories;
@@ -173,6 +199,7 @@ private:
     // one that fails gives blank texts (not kept) and has the cells drawn
     // again a moment later; until then no further lookup is tried.
     std::pair<QString, QString> texts(int r, bool drawing) const;
+    std::pair<QString, QString> textsOfKey(qint32 key, bool drawing) const;
     QString category(qint32 key, bool drawing) const;
     QString cellText(int r, int column, bool drawing) const;
     void lookupMissed() const;

@@ -1,26 +1,90 @@
 // A register of 50,000 rows opened as the treasurer opens it: its first
 // screen reads and measures the rows on screen only, stands on the last
 // row with its payee whole, and the rows read after it show what the club
-// holds, even when another workstation changed the account in between.
+// holds, even when another workstation changed the account in between; and
+// one of 25,000 rows beside another workstation that keeps committing.
 #include "books_fixture.h"
 #include "checkbook/ui/register_window.h"
 #include "core/money_text.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/column_fit.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "support/modal_script.h"
+#include "support/other_workstation.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLocale>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace zt::test {
 namespace {
 
 using namespace checkbook;
+
+// `rows` rows of the account (one in five a deposit, payees of 400 names,
+// eight rows a day), each with one split, and their running balances.
+void fillRegister(db::Database &club, qint32 acct, int rows)
+{
+    db::Transaction write(club);
+    db::Statement row(club,
+                      "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                      "credit_amount, check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, ' ', '')");
+    for (int i = 0; i < rows; ++i) {
+        const bool deposit = i % 5 == 0;
+        const QVariant amount = QVariant::fromValue(Money::fromCents(1000 + (i * 37) % 90000));
+        row.bindAll({acct, QDate(2000, 1, 1).addDays(i / 8), deposit ? 0 : 1000 + i,
+                     QStringLiteral("Payee %1").arg(i % 400), deposit ? QVariant() : amount,
+                     deposit ? amount : QVariant()});
+        row.execute();
+    }
+    club.execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                 "split_amount, trans_fer, trans_link) SELECT acct_no, splittran_ptr, 1, 13, 0, "
+                 "COALESCE(debit_amount, credit_amount), 0, 0 FROM ChkTrans WHERE acct_no = ?",
+                 {acct});
+    write.commit();
+    gUpdateChkRegBalances(club, acct, 0);
+}
+
+// The keys, dates and balances of the account's rows as the club holds them.
+QStringList storedRows(db::Database &club, qint32 acct)
+{
+    QStringList out;
+    db::Statement st(club,
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_balance FROM ChkTrans "
+                                    "WHERE acct_no = ? ORDER BY ")
+                         + QLatin1String(RegisterOrder));
+    st.bind(1, acct);
+    while (st.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(st.int64(0))
+                   .arg(QLocale().toString(st.storedDate(1).date, QStringLiteral("dd-MMM-yy")),
+                        AddThousandsCommas(FormatMoney(st.money(2))));
+    return out;
+}
+
+// The same as the register shows them.
+QStringList shownRows(frmChkRegister &reg)
+{
+    QStringList out;
+    RegisterModel &model = reg.model();
+    for (int r = 0; r < model.rowCount(); ++r)
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(model.row(r).key)
+                   .arg(model.index(r, RegisterModel::ColDate).data().toString(),
+                        model.index(r, RegisterModel::ColBalance).data().toString());
+    return out;
+}
 
 class LongRegister : public BooksFixture
 {
@@ -31,24 +95,7 @@ protected:
     {
         BooksFixture::SetUp();
         bank = bareAccount(7, "Operating", "B");
-        db::Transaction write(*club);
-        db::Statement row(*club,
-                          "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
-                          "credit_amount, check_stat, check_note) VALUES (?, ?, ?, ?, ?, ?, ' ', '')");
-        for (int i = 0; i < kRows; ++i) {
-            const bool deposit = i % 5 == 0;
-            const QVariant amount = QVariant::fromValue(Money::fromCents(1000 + (i * 37) % 90000));
-            row.bindAll({bank, QDate(2000, 1, 1).addDays(i / 8), deposit ? 0 : 1000 + i,
-                         QStringLiteral("Payee %1").arg(i % 400), deposit ? QVariant() : amount,
-                         deposit ? amount : QVariant()});
-            row.execute();
-        }
-        club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
-                      "split_amount, trans_fer, trans_link) SELECT acct_no, splittran_ptr, 1, 13, 0, "
-                      "COALESCE(debit_amount, credit_amount), 0, 0 FROM ChkTrans WHERE acct_no = ?",
-                      {bank});
-        write.commit();
-        gUpdateChkRegBalances(*club, bank, 0);
+        fillRegister(*club, bank, kRows);
         // The last row: a payee of 34 characters, far wider than the others.
         club->execute("UPDATE ChkTrans SET check_desc = ? WHERE splittran_ptr = (SELECT MAX(splittran_ptr) FROM "
                       "ChkTrans)",
@@ -75,34 +122,7 @@ protected:
         BooksFixture::TearDown();
     }
 
-    // The keys, dates and balances of the account's rows as the club holds them.
-    QStringList storedRows()
-    {
-        QStringList out;
-        db::Statement st(*club,
-                         QStringLiteral("SELECT splittran_ptr, check_date, check_balance FROM ChkTrans "
-                                        "WHERE acct_no = ? ORDER BY ")
-                             + QLatin1String(RegisterOrder));
-        st.bind(1, bank);
-        while (st.next())
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(st.int64(0))
-                       .arg(QLocale().toString(st.storedDate(1).date, QStringLiteral("dd-MMM-yy")),
-                            AddThousandsCommas(FormatMoney(st.money(2))));
-        return out;
-    }
-    // The same as the register shows them.
-    static QStringList shownRows(frmChkRegister &reg)
-    {
-        QStringList out;
-        RegisterModel &model = reg.model();
-        for (int r = 0; r < model.rowCount(); ++r)
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(model.row(r).key)
-                       .arg(model.index(r, RegisterModel::ColDate).data().toString(),
-                            model.index(r, RegisterModel::ColBalance).data().toString());
-        return out;
-    }
+    QStringList storedRows() { return zt::test::storedRows(*club, bank); }
 
     static inline const QString kLongPayee = QStringLiteral("Northwest Regional Aquatics Center");
     qint32 bank = 0;
@@ -220,6 +240,159 @@ TEST_F(LongRegister, LongPayeesAndNotesAboveTheFirstScreenShowWholeWhenScrolledT
         EXPECT_GE(grid.columnWidth(RegisterModel::ColNote), ColumnWidthFor(grid, {note}, grid.font()));
         EXPECT_LE(textReads, 3 * brought) << "rows brought on screen: " << brought;
         sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+    }
+}
+
+// Another workstation saving a small check into another account every
+// 50 ms, from the register's opening on (for at most 8 s).
+class CommitsElsewhere
+{
+public:
+    CommitsElsewhere(const QString &path, qint32 into)
+    {
+        m_thread = std::thread([this, path, into] {
+            db::Database other(path, db::OpenMode::Shared);
+            other.setBusyTimeout(2000);
+            QElapsedTimer running;
+            running.start();
+            while (!m_stop && running.elapsed() < 8000) {
+                try {
+                    other.execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                  "debit_amount, check_stat, check_note) VALUES (?, ?, 0, 'Small check', ?, ' ', '')",
+                                  {into, QDate(2026, 1, 5), QVariant::fromValue(Money::fromCents(125))});
+                    ++m_commits;
+                } catch (const db::DbError &) {
+                    // kept out a moment: the next one goes on
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~CommitsElsewhere()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int commits() const { return m_commits; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_commits{0};
+    std::thread m_thread;
+};
+
+class RegisterBesideCommits : public BooksFixture
+{
+protected:
+    static constexpr int kRows = 25000;
+
+    void SetUp() override
+    {
+        BooksFixture::SetUp();
+        // Shared, as a workstation of a club on the network opens it.
+        const QString path = club->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+        club->setBusyTimeout(2000);
+        bank = bareAccount(7, "Operating", "B");
+        savings = bareAccount(8, "Savings", "B");
+        fillRegister(*club, bank, kRows);
+    }
+    void TearDown() override
+    {
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join("; ").toStdString();
+        BooksFixture::TearDown();
+    }
+
+    ui::ScriptedPrompter prompts;
+    ui::ScopedPrompter scoped{prompts};
+    qint32 bank = 0;
+    qint32 savings = 0;
+};
+
+// F7, F4 and Reconcile on the first row, not read yet, while another
+// workstation commits into another account every 50 ms: each asks or opens
+// within 1 s, having read the account's rows about once (not again after
+// every commit elsewhere); the rest read between events ends meanwhile and
+// shows the rows as stored.
+TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
+{
+    enum Command {
+        Delete,
+        Edit,
+        Reconcile
+    };
+    for (const Command command : {Delete, Edit, Reconcile}) {
+        SCOPED_TRACE(command == Delete ? "F7" : command == Edit ? "F4" : "Reconcile");
+        CommitsElsewhere writer(club->path(), savings);
+        QPointer<frmChkRegister> reg = new frmChkRegister(*club, bank);
+        const auto closed = qScopeGuard([&reg] { delete reg.data(); });
+        ASSERT_TRUE(reg->IsLoaded());
+        reg->model().setSliceRows(1000); // the rest in many slices: the first row is read last
+        reg->resize(1000, 600);
+        reg->show();
+        reg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+        QTableView &grid = reg->grid();
+        QTest::keyClick(&grid, Qt::Key_Home);
+        ASSERT_EQ(grid.currentIndex().row(), 0);
+        // Something committed elsewhere since the rows on show were read.
+        const int commitsShown = writer.commits();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return writer.commits() > commitsShown; }, 5000));
+        ASSERT_GT(reg->model().firstReadRow(), 0) << "the first row was read already";
+
+        // The rows of ChkTrans the register reads from the key on.
+        long long rowsRead = 0;
+        sqlite3_trace_v2(
+            club->handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void *count, void *statement, void *) {
+                const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+                if (sql && std::strstr(sql, "FROM ChkTrans"))
+                    ++*static_cast<long long *>(count);
+                return 0;
+            },
+            &rowsRead);
+        QElapsedTimer clock;
+        qint64 askedMs = -1;
+        long long readWhenAsked = -1;
+        const auto asked = [&] {
+            if (askedMs < 0) {
+                askedMs = clock.elapsed();
+                readWhenAsked = rowsRead;
+            }
+        };
+        ModalScript modals;
+        PrompterWithHook hook(prompts, asked);
+        if (command == Delete) {
+            prompts.press(ui::Button::No); // Delete selected check/deposit ?
+        } else {
+            modals.then([&](QDialog &d) {
+                asked();
+                d.reject();
+            });
+        }
+        clock.start();
+        if (command == Reconcile)
+            reg->findChild<QAction *>(QStringLiteral("mnuReconcile"))->trigger();
+        else
+            QTest::keyClick(&grid, command == Delete ? Qt::Key_F7 : Qt::Key_F4);
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+        ASSERT_FALSE(reg.isNull());
+        EXPECT_EQ(prompts.pending(), 0);
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_GE(askedMs, 0) << "nothing was asked";
+        EXPECT_LT(askedMs, 1000) << "asked after " << askedMs << " ms";
+        // The account's rows once at most (for the mark of them), never again
+        // for a commit elsewhere.
+        EXPECT_LE(readWhenAsked, kRows + kRows / 2) << "rows read before asking";
+        EXPECT_GT(writer.commits(), 0);
+
+        // The rest read between events ends while the other workstation goes on.
+        EXPECT_TRUE(QTest::qWaitFor([&reg] { return !reg->model().restPending(); }, 30000));
+        EXPECT_EQ(shownRows(*reg), storedRows(*club, bank));
+        EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?", {bank}).toInt(), kRows);
     }
 }
 

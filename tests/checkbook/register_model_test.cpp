@@ -188,5 +188,57 @@ TEST_F(BooksFixture, RegisterReadInSlicesJoinsUpWhateverChangesBetweenSlices)
     }
 }
 
+// Another workstation committing between every two slices, into another
+// account or into this one: the reading of the rest ends all the same, a
+// slice at a time while only other accounts change (never starting over),
+// in one read once this account changed, with every row and balance as the
+// club holds them.
+TEST_F(BooksFixture, RegisterReadInSlicesEndsWhileAnotherWorkstationKeepsCommitting)
+{
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    const qint32 acct = bareAccount(7, "Operating", "B");
+    const qint32 otherAcct = bareAccount(8, "Savings", "B");
+    constexpr int kRows = 30;
+    for (int i = 0; i < kRows; ++i)
+        club->execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                      "check_stat) VALUES (?, ?, 0, ?, ?, ' ')",
+                      {acct, QDate(2026, 1, 1).addDays(i / 3), QStringLiteral("Payee %1").arg(i % 4),
+                       QVariant::fromValue(M(i + 1))});
+    gUpdateChkRegBalances(*club, acct, 0);
+    const auto rowsOf = [](RegisterModel &m) {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << QStringLiteral("%1:%2").arg(m.row(r).key).arg(m.cellText(r, RegisterModel::ColBalance));
+        return out;
+    };
+    db::Database elsewhere(path, db::OpenMode::Shared);
+    for (const bool intoThisAccount : {false, true}) {
+        SCOPED_TRACE(intoThisAccount ? "into this account" : "into another account");
+        RegisterModel model(*club);
+        model.setSliceRows(4);
+        model.reload(acct, 6);
+        ASSERT_EQ(model.firstReadRow(), kRows - 6);
+        QSignalSpy rest(&model, &RegisterModel::restRead);
+        int slices = 0;
+        while (model.restPending() && slices < 100) {
+            elsewhere.execute("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, credit_amount, "
+                              "check_stat) VALUES (?, ?, 0, 'Added', ?, ' ')",
+                              {intoThisAccount ? acct : otherAcct, QDate(2025, 12, 1), QVariant::fromValue(M(1))});
+            gUpdateChkRegBalances(elsewhere, intoThisAccount ? acct : otherAcct, 0);
+            model.readRest();
+            ++slices;
+        }
+        EXPECT_EQ(slices, intoThisAccount ? 1 : (kRows - 6 + 3) / 4);
+        RegisterModel whole(*club);
+        whole.reload(acct);
+        EXPECT_EQ(rowsOf(model), rowsOf(whole));
+        ASSERT_EQ(rest.size(), 1);
+        EXPECT_EQ(rest[0][0].toBool(), intoThisAccount);
+    }
+}
+
 } // namespace
 } // namespace zt::test

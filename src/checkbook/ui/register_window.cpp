@@ -331,7 +331,7 @@ void frmChkRegister::currentChanged()
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
-        // reads them first, see accountGone).
+        // reads the row chosen by itself, see pickedRow).
         m_currTransPtr = 0;
         QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
         return;
@@ -356,12 +356,29 @@ int frmChkRegister::rowOf(const ChosenRow &row) const
     return m_model->rowOfOpeningRow(row.openingRow);
 }
 
-std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
+bool frmChkRegister::findChosen(const ChosenRow &row, const QString &context,
+                                std::optional<checkbook::RegisterRow> &found)
 {
-    // Every row is read (accountGone): the row chosen is found again among
-    // them, and in the club.
-    const int at = rowOf(row);
-    const qint32 key = at >= 0 ? m_model->row(at).key : 0;
+    found.reset();
+    if (row.key > 0) {
+        const int at = m_model->rowOfKey(row.key);
+        if (at >= 0)
+            found = m_model->row(at);
+        return true;
+    }
+    if (row.openingRow < 0)
+        return true;
+    // Not read yet: read by its place at opening, never waiting for the rest.
+    ErrorGuard guard(context);
+    return guard.step([&] { found = m_model->rowAtOpening(row.openingRow); }) == ErrorGuard::Outcome::Done;
+}
+
+std::optional<checkbook::RegisterRow> frmChkRegister::pickedRow(const ChosenRow &row, const QString &context)
+{
+    std::optional<checkbook::RegisterRow> found;
+    if (!findChosen(row, context, found))
+        return std::nullopt; // not known: the command does not go on
+    const qint32 key = found ? found->key : 0;
     bool held = key > 0;
     if (held) {
         ErrorGuard guard(context);
@@ -372,7 +389,7 @@ std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QStr
         held = *stored;
     }
     if (held)
-        return key;
+        return found;
     ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
                               "Nothing was done: choose it again."),
                ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -381,10 +398,18 @@ std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QStr
     return std::nullopt;
 }
 
+std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
+{
+    const std::optional<checkbook::RegisterRow> picked = pickedRow(row, context);
+    if (!picked)
+        return std::nullopt;
+    return picked->key;
+}
+
 bool frmChkRegister::accountGone(bool say, const QString &context)
 {
-    if (!m_rest->settled(context))
-        return true; // the rows are not known: the command does not go on
+    // The rows not read yet are not needed: a command reads the row chosen
+    // by itself (pickedRow), so that it never waits for the whole register.
     ErrorGuard guard(context);
     const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });
     if (!exists)
@@ -416,10 +441,11 @@ void frmChkRegister::AddTrans()
     const ChosenRow chosenRow = chosen();
     if (accountGone(true, QStringLiteral("frmChkRegister.AddTrans")))
         return;
-    // The date of the row chosen, found again once every row is read; today
-    // when there is none, or when it is gone.
-    const int r = rowOf(chosenRow);
-    const QDate start = r >= 0 ? m_model->row(r).date : QDate::currentDate();
+    // The date of the row chosen; today when there is none, or when it is gone.
+    std::optional<checkbook::RegisterRow> row;
+    if (!findChosen(chosenRow, QStringLiteral("frmChkRegister.AddTrans"), row))
+        return;
+    const QDate start = row ? row->date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
     if (!editor.IsLoaded())
         return;
@@ -462,13 +488,13 @@ void frmChkRegister::DeleteTrans()
     if (m_model->rowCount() == 0)
         return;
     // The row chosen, held by its key across every question below.
-    const std::optional<qint32> key = chosenKey(chosenRow, context);
+    const std::optional<checkbook::RegisterRow> picked = pickedRow(chosenRow, context);
+    const std::optional<qint32> key = picked ? std::optional(picked->key) : std::nullopt;
     if (!key || refuseMirror(*key, context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const int r = m_model->rowOfKey(*key);
-    if (r >= 0 && m_model->row(r).status == QLatin1String("C")
+    if (picked->status == QLatin1String("C")
         && ui::msgBox(QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
                                      "This changes the beginning balance on the next bank reconciliation.\r\r"
                                      "Proceed with deletion ?"),
@@ -504,10 +530,8 @@ void frmChkRegister::MemorizeTrans()
         return;
     ErrorGuard guard(context);
     // The row is looked up by its key each time: a Retry comes after a wait.
-    const std::optional<bool> samePayee = guard.value<bool>([&] {
-        const int r = m_model->rowOfKey(*key);
-        return r >= 0 && checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payee(r));
-    });
+    const std::optional<bool> samePayee =
+        guard.value<bool>([&] { return checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payeeOfKey(*key)); });
     if (!samePayee)
         return;
     bool replace = false;
@@ -527,12 +551,12 @@ void frmChkRegister::SplitView()
         return;
     if (m_model->rowCount() == 0)
         return;
-    const std::optional<qint32> chosenKeyFound = chosenKey(chosenRow, context);
-    if (!chosenKeyFound || refuseMirror(*chosenKeyFound, context))
+    const std::optional<checkbook::RegisterRow> picked = pickedRow(chosenRow, context);
+    if (!picked || refuseMirror(picked->key, context))
         return;
     // The row as read, copied: the register is read again before the split editor closes.
-    const qint32 key = *chosenKeyFound;
-    const checkbook::RegisterRow row = m_model->row(m_model->rowOfKey(key));
+    const qint32 key = picked->key;
+    const checkbook::RegisterRow row = *picked;
     GridArray previous, working;
     checkbook::gNewChkSplitArray(previous);
     // The splits and the image that the save compares with are read together.

@@ -78,9 +78,16 @@ private:
     ChosenRow chosen() const;
     // The row that holds `row` now, -1 when none does.
     int rowOf(const ChosenRow &row) const;
-    // The key of `row` once every row is read, when the register and the
-    // club still hold it; otherwise it says so (or the error box says why it
-    // could not be told, under `context`) and gives nothing.
+    // `row` as the register holds it now; a row not read yet is read by its
+    // place at opening (see RegisterModel::rowAtOpening). Nothing inside
+    // when no row holds it; false when it could not be read (said in the
+    // error box under `context`).
+    bool findChosen(const ChosenRow &row, const QString &context, std::optional<checkbook::RegisterRow> &found);
+    // `row` when the register and the club still hold it; otherwise it says
+    // so (or the error box says why it could not be told, under `context`)
+    // and gives nothing.
+    std::optional<checkbook::RegisterRow> pickedRow(const ChosenRow &row, const QString &context);
+    // The key of pickedRow().
     std::optional<qint32> chosenKey(const ChosenRow &row, const QString &context);
     // Sizes the payment, deposit and balance columns for every amount and
     // running balance the rows from `first` to `end` show (never narrower).

@@ -8,7 +8,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zt {
+
+namespace {
+
+// The waits before a rest kept out is read again: the first, and the
+// longest they grow to.
+constexpr int kFirstRetryMs = 50;
+constexpr int kLastRetryMs = 1000;
+
+} // namespace
 
 RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void()> readRest,
                        std::function<bool()> pending)
@@ -21,8 +32,13 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
       m_next(new QTimer(this))
 {
     m_retry->setSingleShot(true);
-    m_retry->setInterval(1000);
-    connect(m_retry, &QTimer::timeout, this, [this] { readSoon(); });
+    m_retry->setInterval(kFirstRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] {
+        // Tried again soon, since another workstation's commit keeps readers
+        // out only for a moment; later and later while it goes on.
+        m_retry->setInterval(std::min(m_retry->interval() * 2, kLastRetryMs));
+        readSoon();
+    });
     // A timer of no interval runs when the event loop has nothing else to
     // do: the user's keys, clicks and paints go before each next slice.
     m_next->setSingleShot(true);
@@ -68,11 +84,13 @@ void RestOfList::readSoon()
             // One slice now, the next once the events that came meanwhile
             // are handled: the screen never waits for the whole rest.
             m_readRest();
+            m_retry->setInterval(kFirstRetryMs);
             if (pending())
                 m_next->start();
             return;
         }
         read();
+        m_retry->setInterval(kFirstRetryMs);
     } catch (const DbError &) {
         m_retry->start();
     }
