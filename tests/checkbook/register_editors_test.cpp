@@ -171,9 +171,9 @@ TEST_P(RegisterEditors, TheEditorShowsTheClubsRowAndStoresTheLinesItShowed)
             if (when == When::WhileOpen)
                 changeElsewhere(change);
             // A double click in the first line's amount, through the window as a real mouse's.
-            QTest::mouseDClick(d.windowHandle(), Qt::LeftButton, {},
-                               lines->viewport()->mapTo(
-                                   &d, lines->visualRect(lines->model()->index(0, SplitColAmount)).center()));
+            QTest::mouseDClick(
+                d.windowHandle(), Qt::LeftButton, {},
+                lines->viewport()->mapTo(&d, lines->visualRect(lines->model()->index(0, SplitColAmount)).center()));
             QWidget *box = QApplication::focusWidget();
             ASSERT_TRUE(box && lines->viewport()->isAncestorOf(box)) << "no cell editor has the focus";
             QTest::keyClicks(box, "100");
