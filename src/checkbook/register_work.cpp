@@ -138,6 +138,22 @@ qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replace
     return memPtr;
 }
 
+SplitViewRow ReadSplitViewRow(db::Database &club, qint32 acctNo, qint32 key)
+{
+    SplitViewRow shown;
+    db::ReadTransaction read(club);
+    const RowFacts row = readRow(club, key);
+    if (!row.found)
+        return shown;
+    shown.found = true;
+    shown.debit = positivePart(row.debit);
+    shown.credit = positivePart(row.credit);
+    gNewChkSplitArray(shown.splits);
+    gLoadChkSplitArray(club, shown.splits, acctNo, key);
+    shown.image = ReadChkTransImage(club, acctNo, key);
+    return shown;
+}
+
 bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
                    const db::RowImage &loaded)
 {

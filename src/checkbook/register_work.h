@@ -40,6 +40,19 @@ bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
 // Gives the new mem_ptr.
 qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting);
 
+// The row as the split view shows it, read together from the club as it
+// stands now: its payment and deposit (their positive parts), its splits and
+// the image that SaveSplitView compares with. `found` is false, with nothing
+// else set, when the row is no longer stored. Throws DbError.
+struct SplitViewRow
+{
+    bool found = false;
+    Money debit, credit;
+    GridArray splits;
+    db::RowImage image;
+};
+SplitViewRow ReadSplitViewRow(db::Database &club, qint32 acctNo, qint32 key);
+
 // Stores the splits accepted in the split view when they differ from
 // `previous` (the splits as loaded): the working array as the row's splits,
 // the transfer mirrors made anew (gReplaceChkTransfers), and the remainder

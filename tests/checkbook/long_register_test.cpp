@@ -396,5 +396,97 @@ TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
     }
 }
 
+// The oldest rows carry long payees beside short notes, the rows just
+// above the last screen short payees beside long notes, at a width where a
+// long payee and a long note do not fit together but each fits beside the
+// other texts of its screen. Whichever screen was looked at first, the long
+// texts of the screen shown show whole; the texts measured stay a small
+// multiple of the rows brought on screen.
+TEST_F(LongRegister, TheLongTextsOfTheScreenShownShowWholeWhateverWasScrolledBefore)
+{
+    const QString payee = QStringLiteral("Montgomery-Worthington Waterworks M");
+    const QString note = QStringLiteral("Monthly interest on reserve account");
+    const QString shortPayee = QStringLiteral("Bank Interest");
+    club->execute("UPDATE ChkTrans SET check_desc = CASE WHEN splittran_ptr > (SELECT MAX(splittran_ptr) - 30 FROM "
+                  "ChkTrans) THEN 'Pool' WHEN splittran_ptr > (SELECT MAX(splittran_ptr) - 2000 FROM ChkTrans) "
+                  "THEN ? ELSE ? END, check_note = CASE WHEN splittran_ptr > (SELECT MAX(splittran_ptr) - 30 FROM "
+                  "ChkTrans) THEN '' WHEN splittran_ptr > (SELECT MAX(splittran_ptr) - 2000 FROM ChkTrans) THEN ? "
+                  "ELSE printf('n%05d', splittran_ptr % 100000) END WHERE acct_no = ?",
+                  {shortPayee, payee, note, bank});
+    for (const bool notesFirst : {true, false}) {
+        SCOPED_TRACE(notesFirst ? "notes first, then Home" : "Home first, then the notes");
+        frmChkRegister reg(*club, bank);
+        ASSERT_TRUE(reg.IsLoaded());
+        reg.resize(1100, 600);
+        reg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+        ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
+        QTableView &grid = reg.grid();
+        // Drawn as the user sees it, and after each key.
+        const auto drawn = [&grid] {
+            grid.viewport()->repaint();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+        drawn();
+
+        // The room the three columns share: made to hold a long payee or a
+        // long note beside the short texts of its screen, never both.
+        using M = RegisterModel;
+        const QList<int> shared{M::ColPayee, M::ColCategory, M::ColNote};
+        const auto room = [&] {
+            int r = 0;
+            for (int c : shared)
+                r += grid.columnWidth(c);
+            return r;
+        };
+        const int payeeNeed = ColumnWidthFor(grid, {payee}, grid.font());
+        const int noteNeed = ColumnWidthFor(grid, {note}, grid.font());
+        const QFontMetrics heading(grid.horizontalHeader()->font());
+        const int categoryNeed = std::max(ColumnWidthFor(grid, {QStringLiteral("Rent")}, grid.font()),
+                                          heading.horizontalAdvance(QStringLiteral("Category")) + 16);
+        const int shortNoteNeed = std::max(ColumnWidthFor(grid, {QStringLiteral("n49999")}, grid.font()),
+                                           heading.horizontalAdvance(QStringLiteral("Note")) + 16);
+        const int shortPayeeNeed = ColumnWidthFor(grid, {shortPayee}, grid.font());
+        const int wanted = categoryNeed + std::max(payeeNeed + shortNoteNeed, shortPayeeNeed + noteNeed) + 4;
+        ASSERT_LT(wanted, categoryNeed + payeeNeed + noteNeed) << "the long texts fit together";
+        reg.resize(reg.width() + wanted - room(), reg.height());
+        drawn();
+        ASSERT_EQ(room(), wanted);
+
+        countTextReads();
+        textReads = 0;
+        int brought = 0; // the rows brought on screen
+        const auto onScreen = [&grid] { return grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1; };
+        const auto key = [&](Qt::Key k) {
+            QTest::keyClick(&grid, k);
+            drawn();
+            brought += onScreen();
+        };
+        const auto topShows = [&](int column) { return reg.model().index(grid.rowAt(0), column).data().toString(); };
+        const auto homeShowsPayeesWhole = [&] {
+            key(Qt::Key_Home);
+            ASSERT_EQ(topShows(M::ColPayee), payee);
+            EXPECT_GE(grid.columnWidth(M::ColPayee), payeeNeed) << "payee cut after Home";
+        };
+        const auto pagedUpShowsNotesWhole = [&] {
+            key(Qt::Key_End);
+            for (int i = 0; i < 10 && topShows(M::ColNote) != note; ++i)
+                key(Qt::Key_PageUp);
+            ASSERT_EQ(topShows(M::ColNote), note);
+            EXPECT_GE(grid.columnWidth(M::ColNote), noteNeed) << "note cut after Page Up";
+        };
+        if (notesFirst) {
+            pagedUpShowsNotesWhole();
+            homeShowsPayeesWhole();
+        } else {
+            homeShowsPayeesWhole();
+            pagedUpShowsNotesWhole();
+        }
+        EXPECT_LE(textReads, 3 * brought) << "rows brought on screen: " << brought;
+        sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
+    }
+}
+
 } // namespace
 } // namespace zt::test

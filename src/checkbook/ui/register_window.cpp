@@ -554,28 +554,28 @@ void frmChkRegister::SplitView()
     const std::optional<checkbook::RegisterRow> picked = pickedRow(chosenRow, context);
     if (!picked || refuseMirror(picked->key, context))
         return;
-    // The row as read, copied: the register is read again before the split editor closes.
+    // The row as the club holds it now, not as the register read it: the
+    // editor shows its amount and splits, and the save compares with them.
     const qint32 key = picked->key;
-    const checkbook::RegisterRow row = *picked;
-    GridArray previous, working;
-    checkbook::gNewChkSplitArray(previous);
-    // The splits and the image that the save compares with are read together.
-    db::RowImage loaded;
+    checkbook::SplitViewRow row;
     ErrorGuard guard(context);
-    if (guard.step([&] {
-            checkbook::gNewChkSplitArray(previous);
-            db::ReadTransaction read(m_club);
-            loaded = checkbook::ReadChkTransImage(m_club, m_acctNo, key);
-            checkbook::gLoadChkSplitArray(m_club, previous, m_acctNo, key);
-        })
-        != ErrorGuard::Outcome::Done)
+    if (guard.step([&] { row = checkbook::ReadSplitViewRow(m_club, m_acctNo, key); }) != ErrorGuard::Outcome::Done)
         return;
-    working = previous;
+    if (!row.found) {
+        // Deleted at another workstation since it was chosen.
+        ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
+                                  "Nothing was done: choose it again."),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+        GetTrans();
+        return;
+    }
+    const GridArray previous = row.splits;
+    GridArray working = previous;
     frmFamTranSplit split(this);
     split.FormType = QStringLiteral("C");
     split.AcctNo = m_acctNo;
-    split.DebitAmount = checkbook::positivePart(row.debit);
-    split.CreditAmount = checkbook::positivePart(row.credit);
+    split.DebitAmount = row.debit;
+    split.CreditAmount = row.credit;
     split.InvTranPtr = key;
     split.InvSub = &working;
     split.load();
@@ -592,7 +592,7 @@ void frmChkRegister::SplitView()
     std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
     guard.step([&] {
         try {
-            checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, loaded);
+            checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, row.image);
         } catch (const db::RowChangedError &e) {
             changedElsewhere = e.gone();
         }

@@ -219,10 +219,10 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &shared)
 namespace {
 
 // Shares the columns again when the grid is resized or scrolled or its rows
-// change. What the texts need is measured once when the grid is shown and
-// once after each change of its rows (the rows on screen then, see
-// ColumnNeeds), and for each row scrolled onto the screen once; a resize
-// shares the room again by the needs measured.
+// change. Each row's texts are measured once, as the row first comes on
+// screen, and kept until the rows change; the columns are shared by what
+// the rows on screen now need, so that a long text scrolled away gives its
+// room back to the texts shown.
 class ColumnSharer final : public QObject
 {
 public:
@@ -243,9 +243,7 @@ public:
         if (!model)
             return;
         const auto changed = [this] {
-            m_measured.clear();
-            m_seen.clear();
-            m_checkAtPaint = true;
+            m_rowNeeds.clear();
             shareSoon();
         };
         connect(model, &QAbstractItemModel::modelReset, this, changed);
@@ -270,31 +268,8 @@ public:
         if (m_most <= 0) {
             const QList<int> columns = shownColumns(m_view, m_columns);
             const std::pair<int, int> onScreen = rowsOnScreen(m_view);
-            const std::size_t rows = std::size_t(std::max(m_view.model()->rowCount(m_view.rootIndex()), 0));
-            if (columns != m_measuredColumns || m_measured.isEmpty() || m_seen.size() != rows) {
-                m_measured = ColumnNeeds(m_view, columns);
-                m_measuredColumns = columns;
-                m_seen.assign(rows, false);
-                markSeen(onScreen.first, onScreen.second);
-            } else {
-                // Rows scrolled onto the screen since: those not measured
-                // yet are, and the needs grow by what they show, so that
-                // their texts show whole where the room allows.
-                for (int r = onScreen.first; r < onScreen.second; ++r) {
-                    if (m_seen[std::size_t(r)])
-                        continue;
-                    int end = r;
-                    while (end < onScreen.second && !m_seen[std::size_t(end)])
-                        ++end;
-                    const QList<int> needs = rowNeeds(m_view, columns, r, end);
-                    for (qsizetype i = 0; i < needs.size(); ++i)
-                        m_measured[i] = std::max(m_measured[i], needs[i]);
-                    markSeen(r, end);
-                    r = end;
-                }
-            }
-            m_measuredRows = onScreen;
-            shareRoom(m_view, columns, m_measured);
+            m_sharedRows = onScreen;
+            shareRoom(m_view, columns, needsOnScreen(columns, onScreen.first, onScreen.second));
             return;
         }
         const QList<int> needs = ColumnNeeds(m_view, m_columns);
@@ -320,47 +295,60 @@ protected:
         // The viewport as it was given: the view itself is not asked, since
         // its viewport still sends events while the view is being destroyed.
         if (watched == m_viewport) {
-            if (event->type() == QEvent::Show) {
-                m_measured.clear(); // the rows on screen now, not those before the grid was laid out
-                m_seen.clear();
-                m_checkAtPaint = true;
-            }
             if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
                 share();
-            // A grid scrolled to its current row as it is laid out shows
-            // other rows when it first paints than when it was shown: they
-            // are measured before they are drawn (once; a scroll later
-            // measures nothing).
-            if (event->type() == QEvent::Paint && m_checkAtPaint && m_most <= 0) {
-                m_checkAtPaint = false;
-                if (rowsOnScreen(m_view) != m_measuredRows) {
-                    m_measured.clear();
-                    m_seen.clear();
-                    share();
-                }
-            }
+            // Rows that come on screen other than those the columns were
+            // shared for (a grid scrolled to its current row as it is laid
+            // out, a scroll not shared yet) are measured before they are
+            // drawn; the rows measured before cost nothing.
+            if (event->type() == QEvent::Paint && m_most <= 0 && rowsOnScreen(m_view) != m_sharedRows)
+                share();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // What each of `columns` needs for its heading and the texts of rows
+    // `first` to `end` (not included); each row not measured since the
+    // rows last changed is measured now, once.
+    QList<int> needsOnScreen(const QList<int> &columns, int first, int end)
+    {
+        const QAbstractItemModel *model = m_view.model();
+        const std::size_t n = std::size_t(columns.size());
+        const std::size_t rows = std::size_t(std::max(model->rowCount(m_view.rootIndex()), 0));
+        if (columns != m_rowNeedsColumns || m_rowNeeds.size() != rows * n) {
+            m_rowNeeds.assign(rows * n, -1);
+            m_rowNeedsColumns = columns;
+        }
+        const QFontMetrics heading(m_view.horizontalHeader()->font());
+        const QFontMetrics cells(m_view.font());
+        // A cell's margins, as ColumnWidthFor counts them.
+        const int margins = ColumnWidthFor(m_view, {}, m_view.font());
+        QList<int> needs;
+        for (int c : columns)
+            needs << heading.horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+        for (int r = std::max(first, 0); r < end && std::size_t(r) < rows; ++r)
+            for (std::size_t i = 0; i < n; ++i) {
+                int &need = m_rowNeeds[std::size_t(r) * n + i];
+                if (need < 0) {
+                    const QString text = model->index(r, columns[int(i)], m_view.rootIndex()).data().toString();
+                    need = text.isEmpty() ? 0 : cells.horizontalAdvance(text) + margins;
+                }
+                needs[qsizetype(i)] = std::max(needs[qsizetype(i)], need);
+            }
+        return needs;
+    }
+
     QTableView &m_view;
     QWidget *m_viewport;
     QList<int> m_columns;
     int m_most;
     bool m_pending = false;
-    void markSeen(int first, int end)
-    {
-        for (int r = std::max(first, 0); r < end && std::size_t(r) < m_seen.size(); ++r)
-            m_seen[std::size_t(r)] = true;
-    }
-    // What the shown columns' texts need, as last measured (empty: to
-    // measure), and the rows measured for it since the rows last changed.
-    QList<int> m_measured;
-    std::vector<bool> m_seen;
-    QList<int> m_measuredColumns;
-    std::pair<int, int> m_measuredRows;
-    bool m_checkAtPaint = true; // the rows painted next are to be those measured
+    // What the texts of each row need in each shown column, row by row
+    // (-1: not measured yet), since the rows or the shown columns last changed.
+    std::vector<int> m_rowNeeds;
+    QList<int> m_rowNeedsColumns;
+    std::pair<int, int> m_sharedRows{-1, -1}; // the rows on screen the columns were last shared for
 };
 
 const QString &sharerName()

@@ -51,10 +51,10 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
 
 // Shares `columns` of `view` by need now and again whenever the grid is
 // shown, resized or scrolled or the rows of its model change (the model must
-// be set first). The needs are measured from the rows on screen when the grid
-// is shown and after each change of the rows; rows scrolled onto the screen
-// since are measured as they come, once each, and the needs grow by what
-// they show; a resize shares the room again by the needs measured.
+// be set first). The needs are those of the rows on screen: each row is
+// measured once, as it first comes on screen, and kept until the rows
+// change, so that scrolling measures only the rows it brings; a text
+// scrolled away no longer takes room from those shown.
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
 
 // Widens each of `columns` of `view` to what the texts of the rows on
