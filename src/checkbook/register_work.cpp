@@ -92,6 +92,11 @@ qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
     return successor;
 }
 
+bool IsStoredCleared(db::Database &club, qint32 key)
+{
+    return readRow(club, key).status == QLatin1String("C");
+}
+
 QString DeleteMirrorQuestion(db::Database &club, qint32 acctNo, qint32 key)
 {
     GridArray stored;

@@ -26,6 +26,10 @@ QString transferChildMessage(); // "Not permitted for transferred transaction; g
 // register, 0 when it was the last.
 qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key);
 
+// True when the row is stored as cleared ("C") now, whatever the register
+// read of it before; false too when it is no longer stored.
+bool IsStoredCleared(db::Database &club, qint32 key);
+
 // The question the register asks before DeleteTrans when the row's transfer
 // mirrors, which the deletion removes, have been cleared by their accounts'
 // reconciliations (naming those accounts); empty when none has. Throws

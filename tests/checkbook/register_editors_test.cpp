@@ -229,6 +229,50 @@ TEST_P(RegisterEditors, TheEditorShowsTheClubsRowAndStoresTheLinesItShowed)
     EXPECT_EQ(reg->model().index(row, RegisterModel::ColCategory).data().toString(), stored().at(1).section(' ', 0, 0));
 }
 
+// Delete warns of a cleared row by what the club holds when F7 is pressed:
+// cleared or uncleared at another workstation after the register read it.
+TEST_F(RegisterEditors, DeleteWarnsOfAClearedRowAsTheClubHoldsItNow)
+{
+    const QString warning = QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
+                                           "This changes the beginning balance on the next bank reconciliation.\r\r"
+                                           "Proceed with deletion ?");
+    const auto beginBalance = [&] { return money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {checking}); };
+    for (const bool clearedElsewhere : {true, false}) {
+        SCOPED_TRACE(clearedElsewhere ? "cleared elsewhere" : "uncleared elsewhere");
+        const qint32 row = save(checking, {2026, 2, 2}, "Car wash", 0, 80, splits({{11, 80}}));
+        club->execute("UPDATE ChkTrans SET check_stat = ? WHERE splittran_ptr = ?",
+                      {clearedElsewhere ? QString() : QStringLiteral("C"), row});
+        QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
+        const auto closed = qScopeGuard([&reg] { delete reg.data(); });
+        ASSERT_TRUE(reg->IsLoaded());
+        reg->resize(1000, 600);
+        reg->show();
+        QTableView &grid = reg->grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(reg->model().rowOfKey(row), 2)).center());
+        ASSERT_EQ(reg->CurrTransPtr(), row);
+        {
+            db::Database other(club->path(), db::OpenMode::Shared);
+            other.execute("UPDATE ChkTrans SET check_stat = ? WHERE splittran_ptr = ?",
+                          {clearedElsewhere ? QStringLiteral("C") : QString(), row});
+        }
+        const Money before = beginBalance();
+        const qsizetype shown = prompts.shown().size();
+        prompts.press(ui::Button::Yes); // Delete selected check/deposit ?
+        if (clearedElsewhere)
+            prompts.press(ui::Button::No); // the warning: nothing is deleted
+        QTest::keyClick(&grid, Qt::Key_F7);
+        const bool warned = prompts.shown().size() > shown + 1 && prompts.shown().at(shown + 1).text == warning;
+        EXPECT_EQ(warned, clearedElsewhere);
+        EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE splittran_ptr = ?", {row}).toInt(),
+                  clearedElsewhere ? 1 : 0);
+        EXPECT_EQ(beginBalance(), before);
+        EXPECT_TRUE(BooksFaults(*club).isEmpty()) << BooksFaults(*club).join("; ").toStdString();
+        if (clearedElsewhere) // left for the next case's own row
+            club->execute("UPDATE ChkTrans SET check_stat = NULL WHERE splittran_ptr = ?", {row});
+    }
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Editor, Change, When>> &c)
 {
     static const char *const editors[] = {"Split", "F4"};

@@ -494,7 +494,14 @@ void frmChkRegister::DeleteTrans()
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    if (picked->status == QLatin1String("C")
+    ErrorGuard guard(context);
+    // Cleared as the club holds the row now: another workstation may have
+    // cleared or uncleared it since the register read it, and the deletion
+    // moves the beginning balance by what is stored.
+    const std::optional<bool> cleared = guard.value<bool>([&] { return checkbook::IsStoredCleared(m_club, *key); });
+    if (!cleared)
+        return;
+    if (*cleared
         && ui::msgBox(QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
                                      "This changes the beginning balance on the next bank reconciliation.\r\r"
                                      "Proceed with deletion ?"),
@@ -502,7 +509,6 @@ void frmChkRegister::DeleteTrans()
             != ui::Button::Yes)
         return;
     // One transaction: Retry deletes again, any other answer deletes nothing.
-    ErrorGuard guard(context);
     // A transfer whose mirror another account has reconciled goes from
     // there too, only on Yes; No leaves everything as stored.
     const std::optional<QString> question =
