@@ -1,8 +1,9 @@
-// Amounts typed into Speed Add faster than the club stores them. The keys the
+// Amounts typed faster than the program takes them. In Speed Add the keys the
 // window system hands over while an amount is being stored go to the next
 // account's cell, and none of them ends the edit of another cell; with
 // another workstation holding the club during a store, what was typed lands
-// on its own account or nowhere, and nothing is left half typed.
+// on its own account or nowhere, and nothing is left half typed. The split
+// grid, handed a burst of keys at once, puts each amount in its own row.
 #include "platform/db/lock_pauses.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/cell_editor.h"
@@ -211,8 +212,8 @@ TEST_F(TypeAhead, SpeedAddStoresEachAmountTypedQuicklyOnItsOwnAccount)
                 ASSERT_FALSE(slow.lockHeld);
 
                 for (int i = 0; i < 5; ++i) {
-                    const Money stored = money(QStringLiteral("SELECT speedaddamount_1 FROM Family WHERE family_no = ?"),
-                                               {family[i]});
+                    const Money stored =
+                        money(QStringLiteral("SELECT speedaddamount_1 FROM Family WHERE family_no = ?"), {family[i]});
                     const Money own = i < 4 ? typed[i] : Money();
                     if (!locked || i < 2) {
                         EXPECT_EQ(stored.toDouble(), own.toDouble()) << "account " << i + 1;
@@ -258,7 +259,7 @@ TEST_F(TypeAhead, SplitGridKeysHandedOverAtOnceLandInTheirCells)
     QList<TimedTyping::Key> keys;
     for (const char c : QByteArrayLiteral("40\r\r60\r"))
         keys.append({0, c == '\r' ? Qt::Key_Return : Qt::Key(c), QString(QLatin1Char(c))});
-    TimedTyping(*s.windowHandle(), keys).typeAll([] { });
+    TimedTyping(*s.windowHandle(), keys).typeAll([] {});
 
     EXPECT_EQ(rows.value(1, SplitColAmount).toString(), "40.00");
     EXPECT_EQ(rows.value(2, SplitColAmount).toString(), "60.00");
