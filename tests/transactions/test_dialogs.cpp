@@ -57,20 +57,6 @@ protected:
         QLabel *l = child<QLabel>(w, name);
         return l ? l->text() : QString();
     }
-
-    // The club reopened as two workstations share it (multi-user mode), its
-    // commits waiting `busyMs` for other workstations' reads, and a second
-    // connection to it: another workstation.
-    std::unique_ptr<db::Database> shareClub(int busyMs)
-    {
-        const QString path = gDataDB->path();
-        gDataDB.reset();
-        gSingleUser = false;
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        gDataDB->setBusyTimeout(busyMs);
-        club = gDataDB.get();
-        return std::make_unique<db::Database>(path, db::OpenMode::Shared);
-    }
 };
 
 TEST_F(Dialogs, DescriptionEditorRefusesADescriptionDifferingOnlyInTheCaseOfAnAccentedLetter)
@@ -792,27 +778,31 @@ TEST_F(Dialogs, GlobalDeleteKeepsTicksInTheDialogAndDeletesThem)
 // screen (and a screenful more), the rest come in once it is drawn with the
 // ticks made meanwhile kept; Select All asked for before they came in ticks
 // every posting of the day.
+// `count` accounts Acct00001 on, each with one posting on `day`, the
+// last entered: the day Global Delete opens on.
+void addPostingsOfADay(db::Database &club, int count, const QDate &day)
+{
+    db::Transaction write(club);
+    db::Statement account(club,
+                          "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1) "
+                          "VALUES (?, ?, 'Ann')");
+    db::Statement posting(club,
+                          "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
+                          "debit_amount, credit_amount, trans_description, entered_date) "
+                          "VALUES (?, 'D', ?, ?, 0, 'Fee', ?)");
+    for (int i = 1; i <= count; ++i) {
+        account.bindAll({i, QStringLiteral("Acct%1").arg(i, 5, 10, QLatin1Char('0'))});
+        account.execute();
+        posting.bindAll({club.lastInsertRowId(), day, QVariant::fromValue(M("10")), day});
+        posting.execute();
+    }
+    write.commit();
+}
+
 TEST_F(Dialogs, GlobalDeleteOfManyPostingsReadsItsFirstScreenFirst)
 {
     constexpr int kPostings = 20000;
-    const QDate day(2024, 3, 1);
-    {
-        db::Transaction write(*club);
-        db::Statement account(*club,
-                              "INSERT INTO Family (acct_no, primary_lastname, primary_firstname1) "
-                              "VALUES (?, ?, 'Ann')");
-        db::Statement posting(*club,
-                              "INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
-                              "debit_amount, credit_amount, trans_description, entered_date) "
-                              "VALUES (?, 'D', ?, ?, 0, 'Fee', ?)");
-        for (int i = 1; i <= kPostings; ++i) {
-            account.bindAll({i, QStringLiteral("Acct%1").arg(i, 5, 10, QLatin1Char('0'))});
-            account.execute();
-            posting.bindAll({club->lastInsertRowId(), day, QVariant::fromValue(M("10")), day});
-            posting.execute();
-        }
-        write.commit();
-    }
+    addPostingsOfADay(*club, kPostings, QDate(2024, 3, 1));
     const auto openedWith = [&](frmFamGlobalTranDelete &d) {
         int rowsRead = 0;
         sqlite3_trace_v2(
@@ -849,6 +839,53 @@ TEST_F(Dialogs, GlobalDeleteOfManyPostingsReadsItsFirstScreenFirst)
         child<QPushButton>(d, "cmdSelectAll_0")->click();
         EXPECT_EQ(d.model()->rowCount(), kPostings);
         EXPECT_EQ(d.model()->ticked.size(), kPostings);
+        d.reject();
+    }
+}
+
+// End, Ctrl+End and the scroll bar taken to its end, at the first paint of
+// 20,000 postings, while the rest of the list is still to come: each reaches
+// the last row of the whole list, as in a list read whole.
+TEST_F(Dialogs, GlobalDeleteEndReachesTheLastRowOfTheWholeList)
+{
+    constexpr int kPostings = 20000;
+    addPostingsOfADay(*club, kPostings, QDate(2024, 3, 1));
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool onScrollBar; // the key goes to the list's scroll bar
+        bool moves;       // the highlight goes to the last row
+    } ends[] = {{"End", Qt::Key_End, Qt::NoModifier, false, true},
+                {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, false, true},
+                {"scroll bar's end", Qt::Key_End, Qt::NoModifier, true, false}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.name);
+        frmFamGlobalTranDelete d;
+        ASSERT_TRUE(d.load());
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto *grid = child<QTableView>(d, "TDBGridTran");
+        ASSERT_TRUE(d.restPending()) << "the rest came in before the key";
+        ASSERT_LT(d.model()->rowCount(), kPostings);
+        if (end.onScrollBar)
+            QTest::keyClick(grid->verticalScrollBar(), end.key, end.modifiers);
+        else
+            QTest::keyClick(grid, end.key, end.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.restPending(); }, 10000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(d.model()->rowCount(), kPostings);
+        const QModelIndex last = d.model()->index(kPostings - 1, 3);
+        if (end.moves) {
+            EXPECT_EQ(grid->currentIndex().row(), kPostings - 1);
+        }
+        // The last row is on screen.
+        EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last).center()))
+            << "first row shown " << grid->rowAt(0);
+        EXPECT_EQ(last.data().toString(), "Acct20000, Ann");
         d.reject();
     }
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <QDialog>
 
+#include <memory>
 #include <ostream>
 
 namespace zt {
@@ -117,6 +118,20 @@ protected:
             out << cells.join('|');
         }
         return out;
+    }
+
+    // The club reopened as two workstations share it (multi-user mode), its
+    // commits waiting `busyMs` for other workstations' reads, and a second
+    // connection to it: another workstation.
+    std::unique_ptr<db::Database> shareClub(int busyMs)
+    {
+        const QString path = gDataDB->path();
+        gDataDB.reset();
+        gSingleUser = false;
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        gDataDB->setBusyTimeout(busyMs);
+        club = gDataDB.get();
+        return std::make_unique<db::Database>(path, db::OpenMode::Shared);
     }
 
     QStringList boxTexts() const

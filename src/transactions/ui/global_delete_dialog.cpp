@@ -22,9 +22,11 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -266,6 +268,33 @@ frmFamGlobalTranDelete::frmFamGlobalTranDelete(QWidget *parent) : QDialog(parent
     resize(900, 600);
     ui::setEnterButton(*this);
     FocusList(*m_grid);
+    // The end of the list is the end of the whole list, also while its rest
+    // is still coming in: End, Ctrl+End and the scroll bar taken to its end
+    // read the rest first (this filter runs before the list's own keys).
+    m_grid->installEventFilter(this);
+    QScrollBar *bar = m_grid->verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+        if (!m_restPending || bar->sliderPosition() < bar->maximum() || !readWholeList())
+            return;
+        m_grid->scrollToBottom();
+        bar->setSliderPosition(bar->maximum());
+    });
+}
+
+bool frmFamGlobalTranDelete::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress && m_restPending) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_End && (mods == Qt::NoModifier || mods == Qt::ControlModifier))
+            readWholeList();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool frmFamGlobalTranDelete::readWholeList()
+{
+    return m_rest->settled(QStringLiteral("frmFamGlobalTranDelete.GetTrans"));
 }
 
 bool frmFamGlobalTranDelete::load()

@@ -71,7 +71,13 @@ public:
     // Whether rows after those listed are still to be read.
     bool restPending() const { return m_restPending; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Reads the rest of the list now, for a move to its end; false when the
+    // reading failed (said in the error box).
+    bool readWholeList();
     // Reads the list, with `limit` only its first that many rows (the rest
     // by readRest); every tick is dropped.
     bool readList(int limit);

@@ -53,9 +53,11 @@ constexpr int kAmountColumn = 2;
 constexpr int kSliceAccounts = 1000;
 
 // The amount cell's editor: its text trimmed with one blank after it, all
-// selected until the user types (a click in it selects it all again);
-// remembers whether Enter, Tab, Right (next) or Shift+Tab, Left
-// (back) ended the edit. An amount passed through untyped is not stored.
+// selected until the user types (a click in it selects it all again). Enter,
+// Tab and Shift+Tab end the edit here and now: the amount is taken and the
+// cell they move to made current before the next key is looked at, so that
+// keys typed while an amount is stored go to the next account's cell. An
+// amount passed through untyped is not stored.
 class AmountDelegate : public CellDelegate
 {
 public:
@@ -76,17 +78,19 @@ protected:
 
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
             const bool shift = key->modifiers() & Qt::ShiftModifier;
-            int move = 0;
-            if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Left && !shift))
-                move = -1;
-            else if (!shift
-                     && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
-                         || key->key() == Qt::Key_Right))
-                move = 1;
-            m_form->setPendingMove(move);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                const int move = key->key() == Qt::Key_Backtab ? -1 : shift ? 0 : 1;
+                m_form->amountEndingByKey(move);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_form->amountEndedByKey();
+                return true;
+            }
         }
         return CellDelegate::eventFilter(object, event);
     }
@@ -439,7 +443,15 @@ bool frmFamSpeedAdd::enterAmount(int row, const QString &text)
         const int now = m_model->rowOf(familyNo);
         if (now < 0)
             return false;
-        m_refused.emplace(QPersistentModelIndex(m_model->index(now, kAmountColumn)), text);
+        const QModelIndex cell = m_model->index(now, kAmountColumn);
+        m_refused.emplace(QPersistentModelIndex(cell), text);
+        // Ended by a key, the cell opens again as soon as its editor is
+        // closed (amountEndedByKey); ended by a move of the cursor (a click,
+        // an arrow), once the grid has finished that move.
+        if (m_keyedEnd) {
+            m_follow = cell;
+            return false;
+        }
         QTimer::singleShot(0, m_grid, [this, familyNo] {
             const int at = m_model->rowOf(familyNo);
             if (at >= 0)
@@ -480,10 +492,27 @@ void frmFamSpeedAdd::moveOn(int row)
 {
     const int move = std::exchange(m_move, 0);
     const int target = row + move;
-    if (move != 0 && target >= 0 && target < m_model->rowCount()) {
-        const QModelIndex next = m_model->index(target, kAmountColumn);
-        QTimer::singleShot(0, m_grid, [this, next] { m_grid->setCurrentIndex(next); });
-    }
+    if (move != 0 && target >= 0 && target < m_model->rowCount())
+        m_follow = m_model->index(target, kAmountColumn);
+}
+
+void frmFamSpeedAdd::amountEndingByKey(int move)
+{
+    m_move = move;
+    m_follow = QPersistentModelIndex();
+    m_keyedEnd = true;
+}
+
+void frmFamSpeedAdd::amountEndedByKey()
+{
+    m_keyedEnd = false;
+    m_move = 0;
+    // The cell the key moves to (or the refused cell again) is current, its
+    // editor open, before the next key is taken: nothing is left for later
+    // that could end another cell's edit, or this one's a second time.
+    const QPersistentModelIndex follow = std::exchange(m_follow, QPersistentModelIndex());
+    if (follow.isValid())
+        EditCellAgain(*m_grid, follow);
 }
 
 void frmFamSpeedAdd::endEdit()

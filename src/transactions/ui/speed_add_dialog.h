@@ -69,9 +69,14 @@ public:
     // move to the next row) finds the account again by its key: the rest of
     // the list may have come in meanwhile.
     bool enterAmount(int row, const QString &text);
-    // The key that ended the amount edit: +1 next row, -1 row above, 0 none.
-    void setPendingMove(int move) { m_move = move; }
-    // The move the key that ended an amount's edit asks for, from `row`
+    // An amount's edit ended by a key that moves on (+1 the next row, -1
+    // the row above, 0 none): between amountEndingByKey() and
+    // amountEndedByKey() the grid takes the amount and closes its editor;
+    // amountEndedByKey() then makes the cell moved to current at once (or
+    // opens a refused cell again).
+    void amountEndingByKey(int move);
+    void amountEndedByKey();
+    // The cell the key that ended an amount's edit moves to, from `row`
     // (after a store, or when the amount was passed through untyped).
     void moveOn(int row);
     // Whether accounts after those listed are still to be read.
@@ -128,8 +133,10 @@ private:
     bool m_loading = true;
     bool m_entered = false;
     bool m_closing = false;
-    bool m_posting = false; // a posting runs: Post, Print and Exit wait for it
-    int m_move = 0;
+    bool m_posting = false;         // a posting runs: Post, Print and Exit wait for it
+    int m_move = 0;                 // the move of the key ending the edit under way
+    bool m_keyedEnd = false;        // an edit is being ended by a key
+    QPersistentModelIndex m_follow; // the cell to stand on once that edit is over
     // Accounts whose amounts the last posting kept, because another
     // workstation changed them so that the filter no longer takes them in:
     // listed whatever the filter.

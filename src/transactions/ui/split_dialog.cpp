@@ -12,6 +12,7 @@
 #include "shell/ui/help_about.h"
 #include "transactions/transaction_store.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace zt {
 
@@ -132,12 +135,32 @@ protected:
                 default: break;
                 }
             }
+            // Enter, Tab and Shift+Tab end the edit here and now, and the
+            // cell they go to is current before the next key is taken: keys
+            // typed quickly go on in that cell, none into the one left.
+            auto *editor = qobject_cast<QWidget *>(object);
+            const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab
+                || key->key() == Qt::Key_Backtab;
+            if (editor && ends && !popupShown(editor)) {
+                m_dialog->cellEndingByKey(move);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_dialog->cellEndedByKey();
+                return true;
+            }
             m_dialog->setPendingMove(move);
         }
         return CellDelegate::eventFilter(object, event);
     }
 
 private:
+    // Enter in a drop-down's open list picks its entry; the list is not an editor's end.
+    static bool popupShown(QWidget *editor)
+    {
+        auto *box = qobject_cast<QComboBox *>(editor);
+        return box && box->view() && box->view()->isVisible();
+    }
+
     frmFamTranSplit *m_dialog;
     QChar m_mode;
     qint32 m_acctNo;
@@ -315,7 +338,10 @@ QString frmFamTranSplit::commitCell(int row, int column, const QString &text)
             // Back into editing the same cell with its text selected.
             if (m_model) {
                 const QModelIndex again = m_model->index(m_model->viewRow(row), m_model->viewColumn(column));
-                QTimer::singleShot(0, m_grid, [this, again] { EditCellAgain(*m_grid, again); });
+                if (m_keyedEnd)
+                    m_follow = again;
+                else
+                    QTimer::singleShot(0, m_grid, [this, again] { EditCellAgain(*m_grid, again); });
             }
             m_move = SplitMove::None;
             return;
@@ -341,7 +367,31 @@ void frmFamTranSplit::followUp(int row, int column)
     if (next == SplitCell{row, column})
         return;
     const QModelIndex target = m_model->index(m_model->viewRow(next.row), m_model->viewColumn(next.column));
+    if (m_keyedEnd) {
+        m_follow = target;
+        return;
+    }
     QTimer::singleShot(0, m_grid, [this, target] { m_grid->setCurrentIndex(target); });
+}
+
+void frmFamTranSplit::cellEndingByKey(SplitMove move)
+{
+    m_move = move;
+    m_follow = QPersistentModelIndex();
+    m_keyedEnd = true;
+}
+
+void frmFamTranSplit::cellEndedByKey()
+{
+    m_keyedEnd = false;
+    m_move = SplitMove::None;
+    const QPersistentModelIndex follow = std::exchange(m_follow, QPersistentModelIndex());
+    if (!follow.isValid())
+        return;
+    if (m_grid->currentIndex() != follow)
+        m_grid->setCurrentIndex(follow);
+    else
+        EditCellAgain(*m_grid, follow); // a refused cell, to be corrected
 }
 
 void frmFamTranSplit::cmdOk_Click()

@@ -9,6 +9,7 @@
 #include "transactions/split_rows.h"
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 #include <functional>
 
@@ -48,11 +49,15 @@ public:
     QString commitCell(int row, int column, const QString &text);
     // The key that ended the edit, for the cursor's follow-up move.
     void setPendingMove(SplitMove move) { m_move = move; }
+    // A cell's edit ended by Enter, Tab or Shift+Tab: between
+    // cellEndingByKey() and cellEndedByKey() the grid takes the cell and
+    // closes its editor; cellEndedByKey() then makes the cell moved to
+    // current at once (or opens a refused cell again), before the next key.
+    void cellEndingByKey(SplitMove move);
+    void cellEndedByKey();
     // The move the key that ended an edit asks for, from a cell (array row
     // and column) that was committed or passed through untyped.
     void followUp(int row, int column);
-    // The move the key that ended an edit asks for, from a cell (array row
-    // and column) that was committed or passed through untyped.
     SplitTotals totals() const { return m_totals; }
 
     void cmdOk_Click();
@@ -77,6 +82,8 @@ private:
     QAction *m_categories = nullptr;
     SplitTotals m_totals;
     SplitMove m_move = SplitMove::None;
+    bool m_keyedEnd = false;        // an edit is being ended by a key
+    QPersistentModelIndex m_follow; // the cell to stand on once that edit is over
 };
 
 } // namespace zt
