@@ -334,19 +334,20 @@ TEST_P(CatalogBusyWaitsCloseInvoices, MainWindowClosedWhileTheListIsRead)
     bool shown = false;
     bool delivered = false;
     {
-        OtherWorkstation holder(club, holding, std::chrono::seconds(3));
+        // Held until the lock's box asks (however long a loaded machine
+        // takes to get there): the box lets it go.
+        OtherWorkstation holder(club, holding, std::chrono::seconds(60));
         answers.other = &holder;
         const ui::ScopedPrompter answering(answers);
         // The window shows modal over the main window, as its exec() shows
-        // it, and is looked at until the lock's box has asked (or a moment,
-        // or until it closes).
+        // it, and is looked at until the lock's box has asked or it closes.
         const ui::ScopedModalDriver lookingAt([&](QDialog &dialog) {
             if (dialog.objectName() != QLatin1String("frmRptInvoices"))
                 return int(QDialog::Rejected);
             shown = true;
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.show();
-            runEventsUntil([&] { return answers.busyBoxes > 0 || !dialog.isVisible(); }, 1000);
+            runEventsUntil([&] { return answers.busyBoxes > 0 || !dialog.isVisible(); }, 20000);
             dialog.hide();
             return int(QDialog::Rejected);
         });
