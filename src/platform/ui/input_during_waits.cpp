@@ -56,10 +56,11 @@ bool notAfter(Ms a, Ms b)
 // after another).
 constexpr Ms kSameWaitGapMs = 50;
 // Both clocks count whole ms, so an event's place against a wait is known
-// to a ms or so either way: only an event this far inside a wait counts as
-// given during it (one given as the wait ended, by a thread that went on at
-// once, is not).
-constexpr Ms kInsideMs = 2;
+// to a ms or so either way. An event given this close before a wait began
+// counts as given during it (the thread may have been on its way into the
+// wait); one given this close before it ended does not (the thread that
+// ended the wait may go on at once to take input it makes itself).
+constexpr Ms kSlackMs = 2;
 // The waits remembered: those whose input may still be queued.
 constexpr std::size_t kWaitsKept = 32;
 
@@ -319,7 +320,7 @@ private:
             return false;
         const Ms at = stamp + *offset; // on the program's clock
         for (const auto &[begun, ended] : m_waits)
-            if (notAfter(begun + kInsideMs, at) && notAfter(at, ended - kInsideMs))
+            if (notAfter(begun - kSlackMs, at) && notAfter(at, ended - kSlackMs))
                 return true;
         return false;
     }
