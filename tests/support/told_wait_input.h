@@ -90,7 +90,12 @@ inline std::string inputAroundToldWait(InputLog &log, const std::function<void()
         std::this_thread::sleep_for(5ms);
         release();
     });
-    wait();
+    try {
+        wait();
+    } catch (...) {
+        giver.join();
+        throw;
+    }
     giver.join();
     std::this_thread::sleep_for(5ms);
     giveKeyClick(window, Qt::Key_C);
