@@ -115,7 +115,8 @@ public:
                 low = b;
         return low;
     }
-    // Whether the source's stamps keep leaping ahead of the program's clock.
+    // Whether the source's stamps keep leaping ahead of the program's clock
+    // or falling behind it: they read no clock.
     bool readsNoClock() const { return m_noClock; }
 
     // Notes an event that reached the program at `arrival` (a press of a

@@ -28,9 +28,9 @@ namespace zt::ui {
 // them), so that a window system clock that runs a little slower or faster
 // than the program's stays aligned after days, and a source whose stamps
 // come from a clock of their own is aligned by them alone. A source whose
-// stamps leap ahead of the program's clock again and again (stamps made up
-// by a tool that drives the program, not read from a clock) is not judged:
-// its input is never dropped.
+// stamps leap ahead of the program's clock, or fall behind it, again and
+// again (stamps made up by a tool that drives the program, not read from a
+// clock) is not judged: its input is never dropped.
 void DropInputGivenDuringWaits();
 
 namespace detail {
