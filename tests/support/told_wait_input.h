@@ -5,6 +5,7 @@
 // a test gives keys and clicks before, during and after a wait of the
 // program's thread and sees which of them the windows took.
 #include "platform/db/lock_pauses.h"
+#include "platform/ui/input_during_waits.h"
 #include "support/test_support.h"
 #include "support/window_system_input.h"
 
@@ -73,6 +74,9 @@ inline std::string inputAroundToldWait(InputLog &log, const std::function<void()
         runEventsUntil([&log] { return log.isActiveWindow(); });
     }
     QWindow *window = log.windowHandle();
+    // What earlier tests' input taught the program of the clocks is
+    // forgotten (a test tool's clicks read a clock of their own).
+    ui::detail::setInputClock(nullptr);
     giveKeyClick(window, Qt::Key_Z);
     runEventsUntil([&log] { return log.taken.contains(QStringLiteral("-Z")); });
     log.taken.clear();

@@ -515,6 +515,9 @@ TEST_F(InvoiceWindow, ClicksGivenBeforeAWriteWaitsForTheLockRunAfterIt)
     const auto at = [&](QPushButton *b) {
         return invoices.windowHandle()->mapFromGlobal(b->mapToGlobal(QPointF(b->rect().center())));
     };
+    // The pointer was on the window before (a click on its edge, taken at
+    // once): the program knows the window system's clock.
+    windowSystemClick(invoices.windowHandle(), QPointF(1, 1));
     {
         OtherWorkstation other(path, OtherWorkstation::Writing, std::chrono::milliseconds(1500));
         queueClick(invoices.windowHandle(), at(selectAll));
