@@ -4,6 +4,7 @@
 #include "core/session_state.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/db_error.h"
+#include "platform/db/lock_pauses.h"
 #include "platform/db/outside_file.h"
 #include "platform/prompt/prompter.h"
 #include "platform/text/cp1252.h"
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,10 +203,13 @@ public:
         const QString modeOf = PasswordFileMissing(path) && !club.isEmpty() ? club : path;
         QElapsedTimer waited;
         waited.start();
+        std::optional<db::ToldWait> told; // the thread takes no input meanwhile
         while ((m_fd = db::lockBeside(path + QStringLiteral(".lck"), modeOf, true)) < 0) {
             if (waited.elapsed() >= kLockWaitMs)
                 throw FileError(dberr::PathAccess,
                                 QStringLiteral("The password file is being written by another workstation."), path);
+            if (!told)
+                told.emplace();
             QThread::msleep(20);
         }
     }

@@ -9,6 +9,9 @@
 #include "core/date_text.h"
 #include "core/lookups.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/input_during_waits.h"
+#include "support/other_workstation.h"
+#include "support/told_wait_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -388,6 +391,29 @@ TEST_F(ListGrid, AListWhoseReadingFailsPastItsFirstScreenIsSaidNotReadAndNothing
 }
 
 namespace {
+
+// The window shows its first screen of rows as soon as the worker has read
+// them, and waits for them until then (another workstation keeps the read
+// out): what the user gives meanwhile is dropped, as in every wait.
+TEST_F(BillingFixture, InputGivenWhileTheFirstRowsAreAwaitedIsDropped)
+{
+    ui::DropInputGivenDuringWaits();
+    addAccount(1, "Ash", "Kim", false);
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    billing::BillingList list;
+    list.orderBy = *billing::AccountListOrder(3);
+    billing::BillingListModel model;
+    test::OtherWorkstation other(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+    model.loadInBackground(*club, list, false, [](const std::function<void()> &step) { step(); });
+    test::InputLog log;
+    EXPECT_EQ(test::inputAroundToldWait(
+                  log, [&] { model.showFirstRows(); }, [&] { other.letGo(); }),
+              "+A -A +C -C");
+    EXPECT_EQ(model.rowCount(), 1);
+}
 
 // A reading in the background: the rows shown when the loop runs (or at once
 // by settle()) with the ticks cleared, which the same thread clears right

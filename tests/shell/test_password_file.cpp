@@ -9,8 +9,10 @@
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
 #include "support/test_support.h"
+#include "support/told_wait_input.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/ui/input_during_waits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -339,6 +341,24 @@ TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)
         prompts.shown()[1].text.startsWith(QStringLiteral("Error logging off and writing to password file at ") + pxx));
     EXPECT_EQ(fileBytes(pxx), QByteArray("Admin\r\n \r\nXDESK1\r\n"));
     ::close(other);
+}
+
+// A log-on's mark or a password change waits on the program's thread while
+// another workstation's writer holds the file: what the user gives meanwhile
+// is dropped, as in every wait for another workstation.
+TEST_F(PasswordFileTest, InputGivenWhileAWriterWaitsForTheFileIsDropped)
+{
+    ui::DropInputGivenDuringWaits();
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    const int other = db::lockBeside(pxx + QStringLiteral(".lck"), pxx, true); // another workstation's writer
+    ASSERT_GE(other, 0);
+    test::InputLog log;
+    bool stored = false;
+    EXPECT_EQ(test::inputAroundToldWait(
+                  log, [&] { stored = StorePasswordLine(pxx, 0, QStringLiteral("P")); }, [other] { ::close(other); }),
+              "+A -A +C -C");
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 // The lock file left by a writer of another account that crashed (with the

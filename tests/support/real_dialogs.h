@@ -11,6 +11,7 @@
 // fails the test and is closed so that the road can end.
 #include "platform/ui/progress_display.h"
 #include "platform/ui/qt_prompter.h"
+#include "support/window_system_input.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -122,8 +123,9 @@ public:
             if (!b->isVisible() || (b->objectName() != button && b->text().remove(QLatin1Char('&')) != button))
                 continue;
             QWindow *win = w.window()->windowHandle();
-            const QPoint at = win->mapFromGlobal(b->mapToGlobal(b->rect().center()));
-            QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, at);
+            const QPointF at = win->mapFromGlobal(b->mapToGlobal(b->rect().center()));
+            // Stamped by the window system's clock, as a user's click is.
+            windowSystemClick(win, at);
             return;
         }
         ADD_FAILURE() << "no button " << button.toStdString() << " in " << describe(w).toStdString();

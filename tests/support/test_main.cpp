@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -55,6 +56,11 @@ int main(int argc, char **argv)
     zt::ui::KeepEveryBoxOnOneLine();
     // A box that a test did not script shows as the program shows it.
     zt::ui::useQtPrompterByDefault();
+    // The test tool stamps its clicks by a clock of its own, moved on by the
+    // double-click interval at every click; begun days ahead of the window
+    // system's clock (which stamps the tool's keys), its stamps are never
+    // mistaken for the window system's by what sets input against waits.
+    QTest::lastMouseTimestamp = 1 << 30;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();

@@ -17,7 +17,6 @@
 #include "windows/busy_commands.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -334,35 +333,33 @@ TEST_P(CatalogBusyWaitsCloseInvoices, MainWindowClosedWhileTheListIsRead)
     bool shown = false;
     bool delivered = false;
     {
-        OtherWorkstation holder(club, holding, std::chrono::seconds(3));
+        // Held until the lock's box asks (however long a loaded machine
+        // takes to get there): the box lets it go.
+        OtherWorkstation holder(club, holding, std::chrono::seconds(60));
         answers.other = &holder;
         const ui::ScopedPrompter answering(answers);
         // The window shows modal over the main window, as its exec() shows
-        // it, and is looked at until the lock's box has asked (or a moment,
-        // or until it closes).
+        // it, and is looked at until the lock's box has asked or it closes.
         const ui::ScopedModalDriver lookingAt([&](QDialog &dialog) {
             if (dialog.objectName() != QLatin1String("frmRptInvoices"))
                 return int(QDialog::Rejected);
             shown = true;
             dialog.setWindowModality(Qt::ApplicationModal);
             dialog.show();
-            runEventsUntil([&] { return answers.busyBoxes > 0 || !dialog.isVisible(); }, 1000);
+            runEventsUntil([&] { return answers.busyBoxes > 0 || !dialog.isVisible(); }, 20000);
             dialog.hide();
             return int(QDialog::Rejected);
         });
-        // The user's Alt+F4 once the program has been waiting a moment for
-        // the other workstation (the club lent to the work that waits): the
-        // window system gives it to the window on top, the Invoices window
-        // once it shows (modal over the main window), else the main window.
-        QElapsedTimer lent;
-        const auto waiting = [&lent] {
-            if (!gDataDB || !db::BackgroundWork::lends(*gDataDB)) {
-                lent.invalidate();
-                return false;
-            }
-            if (!lent.isValid())
-                lent.start();
-            return lent.elapsed() >= kBusyWaitMs / 2;
+        // The user's Alt+F4 once the work the club is lent to has begun to
+        // wait for the other workstation: the window system gives it to the
+        // window on top, the Invoices window once it shows (modal over the
+        // main window), else the main window. The wait lasts long enough for
+        // the program's loop to turn in it however loaded the machine (the
+        // lock's box ends it, letting the other workstation go).
+        gDataDB->setBusyTimeout(2000);
+        const qint64 pausesBefore = gDataDB->lockPauses();
+        const auto waiting = [pausesBefore] {
+            return gDataDB && db::BackgroundWork::lends(*gDataDB) && gDataDB->lockPauses() > pausesBefore;
         };
         CloseInWait closing(
             [this]() -> QWidget * {

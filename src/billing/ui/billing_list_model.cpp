@@ -5,11 +5,14 @@
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"
+#include "platform/db/lock_pauses.h"
 #include "platform/db/money.h"
 #include "platform/db/statement.h"
 #include "platform/ui/wait_cursor.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <sqlite3.h>
 #include <utility>
@@ -243,8 +246,11 @@ void BillingListModel::showFirstRows()
         return;
     {
         std::optional<ui::WaitCursor> hourglass;
+        std::optional<db::ToldWait> told; // the screen takes no input meanwhile
         if (!m_reading->isFinished())
             hourglass.emplace();
+        if (m_first->in.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            told.emplace();
         m_first->in.wait();
     }
     if (!m_first->partial) {

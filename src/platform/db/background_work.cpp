@@ -80,8 +80,11 @@ void BackgroundWork::cutWaits()
 
 void BackgroundWork::wait()
 {
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+        // The owner's thread takes no input while it waits for the work.
+        const ToldWait told;
         m_thread.join();
+    }
     if (m_error)
         std::rethrow_exception(std::exchange(m_error, nullptr));
 }

@@ -5,10 +5,13 @@
 // the owner's thread waits for it (the statements, transactions and the
 // raw handle all pass the connection's gate). The work must touch nothing
 // else the owner's thread uses.
+#include "platform/db/lock_pauses.h"
+
 #include <QMetaObject>
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
@@ -118,6 +121,11 @@ public:
             return false;
         m_shown = true;
         try {
+            if (m_readDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                // The owner's thread takes no input while it waits for the read.
+                const ToldWait told;
+                m_readDone.wait();
+            }
             m_readDone.get();
         } catch (...) {
             failed(std::current_exception());

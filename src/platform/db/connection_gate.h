@@ -133,8 +133,10 @@ private:
     void waitForReturn() const
     {
         std::unique_lock lock(m_mutex);
-        if (std::this_thread::get_id() != m_owner)
+        if (std::this_thread::get_id() != m_owner || !m_lent.load(std::memory_order_acquire))
             return;
+        // The owner's thread takes no input while it waits for the worker.
+        const ToldWait told;
         m_returned.wait(lock, [this] { return !m_lent.load(std::memory_order_acquire); });
     }
 

@@ -16,6 +16,23 @@ using LockPauseListener = void (*)(bool sleeping, bool first);
 // Installs `listener` for every connection and thread; null removes it.
 void setLockPauseListener(LockPauseListener listener);
 
+// A wait of the calling thread for another workstation or for a worker's
+// read outside the connection's busy wait (a file's own lock, a connection
+// lent to a worker, a worker's first rows): told to the listener as one
+// pause, from the wait's beginning to its end, for as long as it lives.
+class ToldWait
+{
+public:
+    ToldWait();
+    ~ToldWait();
+    ToldWait(const ToldWait &) = delete;
+    ToldWait &operator=(const ToldWait &) = delete;
+};
+
+// How many ToldWaits have begun in the program (a test gives its input
+// once the wait it watches has begun).
+long long toldWaitsBegun();
+
 } // namespace zt::db
 
 namespace zt::db::detail {

@@ -83,6 +83,28 @@ void detail::tellLockPause(bool sleeping, bool first) noexcept
         listener(sleeping, first);
 }
 
+namespace {
+std::atomic<long long> g_toldWaits{0};
+} // namespace
+
+ToldWait::ToldWait()
+{
+    // Told before it is counted: whoever watches the count sees the wait
+    // only once the listener knows of it.
+    detail::tellLockPause(true, true);
+    g_toldWaits.fetch_add(1);
+}
+
+long long toldWaitsBegun()
+{
+    return g_toldWaits.load();
+}
+
+ToldWait::~ToldWait()
+{
+    detail::tellLockPause(false, true);
+}
+
 void setCommitWaitListener(CommitWaitListener listener)
 {
     commitWaitListener() = std::move(listener);

@@ -36,6 +36,8 @@ void ShowCommitWaits()
             ProgressDisplay::Options options;
             options.stage = QStringLiteral("Waiting for another workstation...");
             options.cancel = false;
+            // What the user gave before the wait began runs after it.
+            options.holdInput = true;
             display = std::make_unique<ProgressDisplay>(nullptr, options);
         }
         // Shows the strip once the wait has lasted the display's delay, and

@@ -286,7 +286,8 @@ void ProgressDisplay::pump(bool force)
     showState();
     {
         InputGate gate(*this);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(m_ownWindow && m_options.holdInput ? QEventLoop::ExcludeUserInputEvents
+                                                                           : QEventLoop::AllEvents);
     }
     m_sincePump.start();
     m_pumping = false;

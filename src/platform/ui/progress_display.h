@@ -65,6 +65,12 @@ public:
         QString stage;              // the first stage text
         bool cancel = true;         // whether Cancel is offered
         int delayMs = kShowDelayMs; // 0 shows the window at once
+        // Input given while the window system's events are taken stays
+        // queued for the program's loop after the work, instead of being
+        // dropped: a wait for another workstation, whose input is sorted
+        // once the wait is over (what was given before it runs, what was
+        // given during it is dropped, see input_during_waits.h).
+        bool holdInput = false;
     };
 
     // A window that shows at once, without Cancel, for short work that

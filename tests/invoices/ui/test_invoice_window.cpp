@@ -17,6 +17,7 @@
 #include "setup_lists/ui/invoice_messages_form.h"
 #include "shell/ui/menu_commands.h"
 #include "support/other_workstation.h"
+#include "support/window_system_input.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -37,6 +38,7 @@
 #include <QValidator>
 
 #include <optional>
+#include <thread>
 
 using namespace zt;
 using namespace zt::test;
@@ -492,6 +494,40 @@ TEST_F(InvoiceWindow, CommandsPressedWhileTheListIsReadWaitForIt)
         EXPECT_EQ(listedAccounts(invoices), (QList<qint32>{ash, lee}));
         c.check(invoices);
     }
+}
+
+// Select All and then De-Select All, clicked while the screen is busy: the
+// first waits for another workstation's write lock when it runs, and the
+// second, given before that wait began, runs after it (nothing stays ticked).
+TEST_F(InvoiceWindow, ClicksGivenBeforeAWriteWaitsForTheLockRunAfterIt)
+{
+    startWithNewClub();
+    addFixtureClub();
+    const QString path = openShared();
+    frmRptInvoices invoices(*gDataDB);
+    invoices.show();
+    invoices.activateWindow();
+    ASSERT_TRUE(runEventsUntil([&] { return !listOf(invoices).isReading() && invoices.isActiveWindow(); }));
+    auto *selectAll = child<QPushButton>(invoices, QStringLiteral("cmdSelectAll_0"));
+    auto *deselectAll = child<QPushButton>(invoices, QStringLiteral("cmdSelectAll_1"));
+    int deselected = 0;
+    QObject::connect(deselectAll, &QPushButton::clicked, [&deselected] { ++deselected; });
+    const auto at = [&](QPushButton *b) {
+        return invoices.windowHandle()->mapFromGlobal(b->mapToGlobal(QPointF(b->rect().center())));
+    };
+    // The pointer was on the window before (a click on its edge, taken at
+    // once): the program knows the window system's clock.
+    windowSystemClick(invoices.windowHandle(), QPointF(1, 1));
+    {
+        OtherWorkstation other(path, OtherWorkstation::Writing, std::chrono::milliseconds(1500));
+        queueClick(invoices.windowHandle(), at(selectAll));
+        queueClick(invoices.windowHandle(), at(deselectAll));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(runEventsUntil([&] { return deselected == 1; }, 10000)) << "De-Select All was dropped";
+    }
+    EXPECT_EQ(ticksStored(), 0);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(listOf(invoices).data(listOf(invoices).index(r, 1), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }
 
 // Another workstation keeps every reader out for longer than the busy
