@@ -236,7 +236,9 @@ TEST_F(RegisterEditors, DeleteWarnsOfAClearedRowAsTheClubHoldsItNow)
     const QString warning = QStringLiteral("Warning!\rCleared check/deposit will be deleted.\r"
                                            "This changes the beginning balance on the next bank reconciliation.\r\r"
                                            "Proceed with deletion ?");
-    const auto beginBalance = [&] { return money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {checking}); };
+    const auto beginBalance = [&] {
+        return money("SELECT begin_balance FROM ChkAccount WHERE acct_no = ?", {checking});
+    };
     for (const bool clearedElsewhere : {true, false}) {
         SCOPED_TRACE(clearedElsewhere ? "cleared elsewhere" : "uncleared elsewhere");
         const qint32 row = save(checking, {2026, 2, 2}, "Car wash", 0, 80, splits({{11, 80}}));
@@ -247,6 +249,8 @@ TEST_F(RegisterEditors, DeleteWarnsOfAClearedRowAsTheClubHoldsItNow)
         ASSERT_TRUE(reg->IsLoaded());
         reg->resize(1000, 600);
         reg->show();
+        reg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
         QTableView &grid = reg->grid();
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                           grid.visualRect(grid.model()->index(reg->model().rowOfKey(row), 2)).center());
