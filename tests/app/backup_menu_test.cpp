@@ -82,6 +82,16 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         log.write("an earlier error\r\n");
     }
 
+    // A user's hidden files of the shape of an unfinished archive's, without
+    // its lock file: the backup's sweep of the folder leaves them.
+    const QStringList users = {QStringLiteral(".ZT-BkUpHarbour Swim Club-01.zip.part-abc123"),
+                               QStringLiteral(".ZT-BkUpHarbour Swim Club-02.zip.part-2027-01-31")};
+    for (const QString &name : users) {
+        QFile f(backups.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's " + name.toUtf8());
+    }
+
     modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
         static_cast<frmBackup &>(d).setFolder(backups.path());
         child<QPlainTextEdit>(d, QStringLiteral("txtZipComment"))
@@ -110,6 +120,11 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         EXPECT_EQ(names, QStringList({"Harbour Swim Club.zdb", "Harbour Swim Club.pxx", "ZTError.Log"}));
     }
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("ZTError.Log")))) << "the log now travels in the archive";
+    for (const QString &name : users) {
+        QFile f(backups.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), "the user's " + name.toUtf8());
+    }
 
     setState(QStringLiteral("changed"));
     prompts.choose(archive);
