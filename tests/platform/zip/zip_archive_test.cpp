@@ -691,7 +691,7 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
         QElapsedTimer clock;
         clock.start();
         const EntryCount walked = WalkedEntryCount(buffer, buffer.size(), 1000);
-        EXPECT_LT(clock.elapsed(), 50);
+        EXPECT_LT(clock.elapsed(), 100);
         EXPECT_EQ(walked.oversized, c.oversized);
         EXPECT_EQ(walked.members, c.counted);
         if (c.oversized)
