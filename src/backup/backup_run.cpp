@@ -342,14 +342,17 @@ int SweepBackupLeftovers(const QString &databasePath, const QString &userFilePat
     // The archives a backup or an archive backup of this database writes.
     const QString backups = QFileInfo(BackupArchivePath(info.absolutePath(), name, 1)).fileName().chopped(6);
     const QString archives = QFileInfo(ArchiveBackupPath(info.absolutePath(), name, 1)).fileName().chopped(6);
-    int removed = db::sweepPartials(info.absolutePath(), [&](const QString &target) {
-        for (const QString &prefix : {backups, archives})
-            if (target.size() == prefix.size() + 6 && target.startsWith(prefix, Qt::CaseInsensitive)
-                && isTwoDigits(QStringView(target).mid(prefix.size(), 2))
-                && target.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
-                return true;
-        return false;
-    });
+    int removed = db::sweepPartials(
+        info.absolutePath(),
+        [&](const QString &target) {
+            for (const QString &prefix : {backups, archives})
+                if (target.size() == prefix.size() + 6 && target.startsWith(prefix, Qt::CaseInsensitive)
+                    && isTwoDigits(QStringView(target).mid(prefix.size(), 2))
+                    && target.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive))
+                    return true;
+            return false;
+        },
+        db::PartialWriter::Archive);
     // Holding no lock on the database, only temporaries with locks of their
     // own are taken: those of a restore.
     removed += SweepRestoreCopies(databasePath);

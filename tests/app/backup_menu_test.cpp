@@ -82,6 +82,16 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         log.write("an earlier error\r\n");
     }
 
+    // A user's hidden files of the shape of an unfinished archive's, without
+    // its lock file: the backup's sweep of the folder leaves them.
+    const QStringList users = {QStringLiteral(".ZT-BkUpHarbour Swim Club-01.zip.part-abc123"),
+                               QStringLiteral(".ZT-BkUpHarbour Swim Club-02.zip.part-2027-01-31")};
+    for (const QString &name : users) {
+        QFile f(backups.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's " + name.toUtf8());
+    }
+
     modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
         static_cast<frmBackup &>(d).setFolder(backups.path());
         child<QPlainTextEdit>(d, QStringLiteral("txtZipComment"))
@@ -110,6 +120,11 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
         EXPECT_EQ(names, QStringList({"Harbour Swim Club.zdb", "Harbour Swim Club.pxx", "ZTError.Log"}));
     }
     EXPECT_FALSE(QFile::exists(programFile(QStringLiteral("ZTError.Log")))) << "the log now travels in the archive";
+    for (const QString &name : users) {
+        QFile f(backups.file(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(f.readAll(), "the user's " + name.toUtf8());
+    }
 
     setState(QStringLiteral("changed"));
     prompts.choose(archive);
@@ -259,48 +274,69 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
 }
 
 // A zip of 100,000 files is more than Unzip File's uses (a set of meet or
-// roster files, a backup) hold: refused within a moment with the reason,
-// before any of its entries is read, and nothing written into the unzip
-// folder. Restore refuses it as soon as it is chosen.
+// roster files, a backup) hold, and one whose thousand end records name a
+// directory swollen with extra data is no ordinary zip: each is refused
+// within a moment with the reason, before any of its entries is read, and
+// nothing written into the unzip folder. Restore refuses each as soon as it
+// is chosen.
 TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
 {
     startWithNewClub();
     TempDir dir;
-    const QString zipPath = dir.file(QStringLiteral("ZT-BkUpMany-01.zip"));
+    const QString many = dir.file(QStringLiteral("ZT-BkUpMany-01.zip"));
     ASSERT_TRUE(writeManyMembersZip(
-        zipPath, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n",
+        many, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n",
         backup::HeaderBytes(backup::BackupCommentHeader({}, {}, {}))));
+    const QString swollen = dir.file(QStringLiteral("ZT-BkUpSwollen-01.zip"));
+    {
+        QFile f(swollen);
+        const QByteArray bytes = swollenDirectoryZip(1000, 32000, 1000);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
     const QString folder = UnzipFolder();
-    const QString refusal =
-        QStringLiteral("The archive holds more than %1 files to unpack.").arg(QLocale().toString(1000));
+    const struct
+    {
+        QString zipPath;
+        int code;
+        QString refusal;
+    } cases[] = {
+        {many, 1007, QStringLiteral("The archive holds more than %1 files to unpack.").arg(QLocale().toString(1000))},
+        {swollen, 1008,
+         QStringLiteral("The archive's list of its files is far larger than any archive of up to %1 files needs: it "
+                        "is damaged or no ordinary zip file.")
+             .arg(QLocale().toString(1000))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zipPath.toStdString());
+        QElapsedTimer clock;
+        qint64 unzipMs = -1;
+        prompts.choose(c.zipPath);
+        modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
+            prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
+            prompts.press(ui::Button::Ok);  // the refusal
+            clock.start();
+            click(d, QStringLiteral("cmdImport_0"));
+            unzipMs = clock.elapsed();
+        });
+        trigger("mnuFile_5");
+        EXPECT_GE(unzipMs, 0);
+        EXPECT_LT(unzipMs, 300);
+        EXPECT_TRUE(
+            shown(QStringLiteral("There was an error Unzipping the file.  Error: %1\r").arg(c.code) + c.refusal));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 
-    QElapsedTimer clock;
-    qint64 unzipMs = -1;
-    prompts.choose(zipPath);
-    modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
-        prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
-        prompts.press(ui::Button::Ok);  // the refusal
-        clock.start();
-        click(d, QStringLiteral("cmdImport_0"));
-        unzipMs = clock.elapsed();
-    });
-    trigger("mnuFile_5");
-    EXPECT_GE(unzipMs, 0);
-    EXPECT_LT(unzipMs, 300);
-    EXPECT_TRUE(shown(QStringLiteral("There was an error Unzipping the file.  Error: 1007\r") + refusal));
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
-
-    setState(QStringLiteral("kept"));
-    prompts.choose(zipPath);
-    prompts.press(ui::Button::Ok); // the refusal
-    logInAs(0);                    // the reopen that follows the window
-    ChoiceToBoxClock restoreClock(prompts);
-    trigger("mnuFile_4");
-    EXPECT_GE(restoreClock.elapsed(), 0);
-    EXPECT_LT(restoreClock.elapsed(), 300);
-    EXPECT_TRUE(shown(QStringLiteral("This is not a Zentally backup.\r\r") + refusal));
-    ASSERT_TRUE(gDBOpen);
-    EXPECT_EQ(state(), QStringLiteral("kept"));
+        setState(QStringLiteral("kept"));
+        prompts.choose(c.zipPath);
+        prompts.press(ui::Button::Ok); // the refusal
+        logInAs(0);                    // the reopen that follows the window
+        ChoiceToBoxClock restoreClock(prompts);
+        trigger("mnuFile_4");
+        EXPECT_GE(restoreClock.elapsed(), 0);
+        EXPECT_LT(restoreClock.elapsed(), 300);
+        EXPECT_TRUE(shown(QStringLiteral("This is not a Zentally backup.\r\r") + c.refusal));
+        ASSERT_TRUE(gDBOpen);
+        EXPECT_EQ(state(), QStringLiteral("kept"));
+    }
 }
 
 } // namespace zt::test

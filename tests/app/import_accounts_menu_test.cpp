@@ -427,29 +427,50 @@ TEST_F(ImportProgram, AZipThatCannotBeUnpackedSaysWhy)
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }
 
-// A zip of a hundred thousand one-line roster files is refused within a
-// moment of its choice, before any of its entries is read.
+// A zip of a hundred thousand one-line roster files, and one whose thousand
+// end records name a directory swollen with extra data, are refused within a
+// moment of their choice, before any of their entries is read.
 TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
 {
     clubWithKnownAthlete();
-    const QString zipPath = dataFolder() + "/many.zip";
+    const QString many = dataFolder() + "/many.zip";
     ASSERT_TRUE(writeManyMembersZip(
-        zipPath, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n"));
-    prompts.choose(zipPath);
-    prompts.press(ui::Button::Ok); // the refusal
-    prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
-    ChoiceToBoxClock clock(prompts);
-    trigger("mnuImport_0");
-    EXPECT_GE(clock.elapsed(), 0);
-    EXPECT_LT(clock.elapsed(), 300);
-    ASSERT_GE(prompts.shown().size(), 2);
-    EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text,
-              "There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more than "
-                  + QLocale().toString(1000)
-                  + " files, more than any set of meet or roster files: it was not unzipped. Please check that "
-                    "you chose the right file.");
-    EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+        many, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n"));
+    const QString swollen = dataFolder() + "/swollen.zip";
+    {
+        QFile f(swollen);
+        const QByteArray bytes = swollenDirectoryZip(1000, 32000, 1000);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const struct
+    {
+        QString zipPath;
+        QString refusal;
+    } cases[] = {
+        {many,
+         "There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more than "
+             + QLocale().toString(1000)
+             + " files, more than any set of meet or roster files: it was not unzipped. Please check that "
+               "you chose the right file."},
+        {swollen,
+         "There was an error extracting from your ZIP file.  Error: 1008\nThe archive's list of its files is "
+         "far larger than any archive of up to "
+             + QLocale().toString(1000) + " files needs: it is damaged or no ordinary zip file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zipPath.toStdString());
+        prompts.choose(c.zipPath);
+        prompts.press(ui::Button::Ok); // the refusal
+        prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
+        ChoiceToBoxClock clock(prompts);
+        trigger("mnuImport_0");
+        EXPECT_GE(clock.elapsed(), 0);
+        EXPECT_LT(clock.elapsed(), 300);
+        ASSERT_GE(prompts.shown().size(), 2);
+        EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text, c.refusal);
+        EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");
+        EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+    }
 }
 
 TEST_F(ImportProgram, BackupArchivesAndCancelAreRefused)

@@ -545,7 +545,9 @@ TEST(BackupChild, WritesTheBackupNamedByTheParentUntilKilled)
 }
 
 // A backup killed while it writes its archive beside the club leaves nothing
-// there once the club is next opened.
+// there once the club is next opened; a user's hidden files shaped like the
+// archive's or the user file's temporary (without their lock file, or with
+// more after the six characters) stay byte for byte.
 TEST_F(ClubFiles, AKilledBackupLeavesNoCopyAfterTheNextOpen)
 {
     const QString db = makeClub(dir.file("MyTeam.zdb"), "original");
@@ -567,11 +569,23 @@ TEST_F(ClubFiles, AKilledBackupLeavesNoCopyAfterTheNextOpen)
     child.kill();
     child.waitForFinished(10000);
     ASSERT_FALSE(strayFilesIn(dir.path()).isEmpty()) << "the kill fell inside the archive's writing";
+    QStringList users = {".MyTeam.pxx.part-abc123",
+                         ".MyTeam.pxx.part-abc123-notes.txt",
+                         ".MyTeam.pxx.part-2027-01-31",
+                         ".ZT-BkUpMyTeam-01.zip.part-abc123",
+                         ".ZT-BkUpMyTeam-02.zip.part-2027-01-31",
+                         ".ZT-BkUpMyTeam-03.zip.part-abc123-notes.txt"};
+    for (const QString &name : users)
+        writeFile(dir.file(name), "the user's " + name.toUtf8());
 
     openAsTheProgramDoes(db);
-    EXPECT_EQ(strayFilesIn(dir.path()), QStringList());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({"MyTeam.pxx", "MyTeam.zdb", "MyTeam.zdb.lck"}));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = QStringList({"MyTeam.pxx", "MyTeam.zdb", "MyTeam.zdb.lck"}) + users;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString &name : users)
+        EXPECT_EQ(readFile(dir.file(name)), "the user's " + name.toUtf8()) << name.toStdString();
 }
 
 // The restore that the kill test runs in a child process (a fresh run of

@@ -270,15 +270,27 @@ TEST_F(PasswordFileTest, MarkClearsOnlyThisComputersStaleMark)
 // (here: a writer in a child process that ends there) leaves its copy beside
 // the file. The next log-on removes that copy, its writer being gone, and
 // nothing else: copies a user made of the file under names of his own stay
-// as they are, however old.
+// as they are, however old, also hidden ones shaped like the writer's copy
+// but without its lock file or with more after its six characters, and links
+// of that shape.
 TEST_F(PasswordFileTest, ALogOnRemovesOnlyTheCopiesAStoppedWriterLeft)
 {
     ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
     const QByteArray before = fileBytes(pxx);
-    const QStringList userCopies{"MyTeam.pxx.backup", "MyTeam.pxx.BACKUP", "MyTeam.pxx.old123",
-                                 "MyTeam.pxx.Copy01", "MyTeam.pxx.bak",    "MyTeam.pxx.XXXXXX"};
+    const QStringList userCopies{"MyTeam.pxx.backup",
+                                 "MyTeam.pxx.BACKUP",
+                                 "MyTeam.pxx.old123",
+                                 "MyTeam.pxx.Copy01",
+                                 "MyTeam.pxx.bak",
+                                 "MyTeam.pxx.XXXXXX",
+                                 ".MyTeam.pxx.part-abc123",
+                                 ".MyTeam.pxx.part-2027-01-31",
+                                 ".MyTeam.pxx.part-abc123-notes.txt"};
     for (const QString &name : userCopies)
         writeBytes(dir.file(name), before);
+    const QStringList links{".MyTeam.pxx.part-lnk123", ".MyTeam.pxx.part-lnk456", ".MyTeam.pxx.part-lnk456.lck"};
+    for (const QString &name : links)
+        ASSERT_TRUE(QFile::link(dir.file("MyTeam.pxx.backup"), dir.file(name)));
     const QStringList beforeStop = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 
     const pid_t child = fork();
@@ -314,6 +326,8 @@ TEST_F(PasswordFileTest, ALogOnRemovesOnlyTheCopiesAStoppedWriterLeft)
         EXPECT_TRUE(QFileInfo::exists(dir.file(name))) << name.toStdString();
         EXPECT_EQ(fileBytes(dir.file(name)), before) << name.toStdString();
     }
+    for (const QString &name : links)
+        EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink()) << name.toStdString();
     const PasswordArray now = ReadPasswordFile(pxx);
     EXPECT_EQ(now[markLine(1)], QStringLiteral("XDESK1"));
     EXPECT_EQ(now[markLine(2)], QString());

@@ -198,6 +198,57 @@ inline QByteArray manyMembersZip(qsizetype count, const std::function<QByteArray
     return out + comment;
 }
 
+// The bytes of an archive made to be slow to open: `count` central directory
+// headers of members "<k>team.ob3", each with `extraBytes` zero bytes of
+// extra data (no local headers or data), then an end record whose comment
+// holds `records` end records, record k naming header k as the directory's
+// start and stating the headers from there, its comment reaching to the end
+// of the file.
+inline QByteArray swollenDirectoryZip(qsizetype count, qsizetype extraBytes, qsizetype records)
+{
+    const auto put = [](QByteArray &out, quint64 value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    QByteArray header;
+    put(header, 0x02014b50, 4);
+    put(header, 20, 2);
+    put(header, 20, 2);
+    put(header, 0, 2);
+    put(header, 0, 2);
+    put(header, 0, 2);
+    put(header, 0x21, 2);
+    put(header, 0, 4);
+    put(header, 4, 4);
+    put(header, 4, 4);
+    put(header, 14, 2);
+    put(header, quint64(extraBytes), 2);
+    put(header, 0, 2);
+    put(header, 0, 2);
+    put(header, 0, 2);
+    put(header, 0, 4);
+    put(header, 0, 4);
+    const qsizetype headerBytes = header.size() + 14 + extraBytes;
+    QByteArray out;
+    out.reserve(count * headerBytes + (records + 1) * 22);
+    for (qsizetype i = 0; i < count; ++i)
+        out += header + QByteArray::number(1000000 + i).mid(1) + "team.ob3" + QByteArray(extraBytes, '\0');
+    const auto endRecord = [&](qsizetype from, qsizetype commentBytes) {
+        put(out, 0x06054b50, 4);
+        put(out, 0, 2);
+        put(out, 0, 2);
+        put(out, quint64(qMin<qsizetype>(count - from, 0xffff)), 2);
+        put(out, quint64(qMin<qsizetype>(count - from, 0xffff)), 2);
+        put(out, quint64((count - from) * headerBytes), 4);
+        put(out, quint64(from * headerBytes), 4);
+        put(out, quint64(commentBytes), 2);
+    };
+    endRecord(0, records * 22);
+    for (qsizetype k = 0; k < records; ++k)
+        endRecord(qMin(k, count), (records - 1 - k) * 22);
+    return out;
+}
+
 // The same written to `path`; true on success.
 inline bool writeManyMembersZip(const QString &path, qsizetype count, const std::function<QByteArray(qsizetype)> &name,
                                 const QByteArray &data, const QByteArray &comment = {})

@@ -49,6 +49,14 @@ QString errnoText(int err)
 void bestEffort(int)
 { }
 
+// Whether `path` is a file itself (not a link, a folder or a device).
+bool isPlainFile(const QByteArray &path)
+{
+    struct stat st
+    { };
+    return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 QString tempPathBeside(const QString &path, const char *what)
@@ -260,16 +268,19 @@ int sweepLockedTemporary(const QString &path)
     // The lock file is the mark of the program's own temporaries (made
     // before the temporary, removed after it): without one, or with one that
     // another account's writer may be holding, the file is not ours to take.
-    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd); // its maker is still at work
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // no lock file of ours, or its maker is still at work
         return 0;
     }
     int removed = 0;
+    // A link under one of these names is no file the program made.
     for (const QByteArray &file : {base, base + "-journal"})
-        if (::unlink(file.constData()) == 0)
+        if (isPlainFile(file) && ::unlink(file.constData()) == 0)
             ++removed;
     if (::unlink(lock.constData()) == 0)
         ++removed;
@@ -330,17 +341,46 @@ int takeNewLock(const QString &lockPath)
 
 namespace {
 
+constexpr char kPartMark[] = ".part-";
+constexpr int kSuffixLength = 6;
+constexpr char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// The letters of libzip's own temporary name ("<archive>.XXXXXX" filled in).
+constexpr char kArchiveCopyLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 QString randomSuffix()
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString out;
-    for (int i = 0; i < 6; ++i)
-        out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    for (int i = 0; i < kSuffixLength; ++i)
+        out += QLatin1Char(kSuffixLetters[QRandomGenerator::global()->bounded(int(sizeof kSuffixLetters - 1))]);
     return out;
 }
 
-constexpr char kPartMark[] = ".part-";
-constexpr int kSuffixLength = 6;
+bool allOf(const QByteArray &text, const char *letters)
+{
+    return std::all_of(text.begin(), text.end(), [letters](char c) { return c != 0 && std::strchr(letters, c); });
+}
+
+// The temporary that `name` belongs to ("." + target + ".part-" + suffix),
+// when `name` is that temporary, its lock file or what `writer` makes beside
+// it; else empty.
+QByteArray partialOf(const QByteArray &name, PartialWriter writer)
+{
+    const qsizetype mark = name.lastIndexOf(kPartMark);
+    if (!name.startsWith('.') || mark < 2)
+        return {};
+    const qsizetype suffixAt = mark + qsizetype(sizeof kPartMark - 1);
+    const QByteArray suffix = name.mid(suffixAt, kSuffixLength);
+    if (suffix.size() != kSuffixLength || !allOf(suffix, kSuffixLetters))
+        return {};
+    const QByteArray partial = name.left(suffixAt + kSuffixLength);
+    const QByteArray after = name.mid(partial.size());
+    if (after.isEmpty() || after == ".lck")
+        return partial;
+    if (writer == PartialWriter::Archive && after.size() == 1 + kSuffixLength && after.startsWith('.')
+        && allOf(after.mid(1), kArchiveCopyLetters))
+        return partial;
+    return {};
+}
 
 } // namespace
 
@@ -380,7 +420,8 @@ LockedPartial::~LockedPartial()
     ::close(m_lockFd);
 }
 
-int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted)
+int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted,
+                  PartialWriter writer)
 {
     const QByteArray dirName = QFile::encodeName(folder);
     DIR *dir = ::opendir(dirName.constData());
@@ -390,36 +431,40 @@ int sweepPartials(const QString &folder, const std::function<bool(const QString 
     QMap<QByteArray, QList<QByteArray>> groups;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        const qsizetype mark = name.lastIndexOf(kPartMark);
-        if (!name.startsWith('.') || mark < 2 || name.size() < mark + qsizetype(sizeof kPartMark - 1) + kSuffixLength)
+        const QByteArray partial = partialOf(name, writer);
+        if (partial.isEmpty())
             continue;
-        const QByteArray base = name.left(mark + qsizetype(sizeof kPartMark - 1) + kSuffixLength);
-        if (wanted && !wanted(QFile::decodeName(name.mid(1, mark - 1))))
+        const QByteArray target = partial.mid(1, partial.size() - 1 - qsizetype(sizeof kPartMark - 1) - kSuffixLength);
+        if (wanted && !wanted(QFile::decodeName(target)))
             continue;
-        groups[base] << name;
+        groups[partial] << name;
     }
     ::closedir(dir);
 
     int removed = 0;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        const QByteArray lock = dirName + '/' + it.key() + ".lck";
-        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
-        // A lock file that this user may not open (another account's) may
+        // The lock file, made before the temporary and removed after it, is
+        // the mark of a writer of this program: without one, the files are
+        // not ours. One that this user may not open (another account's) may
         // be held: its writer is taken to be at work.
-        if (fd < 0 && errno != ENOENT)
+        const QByteArray lock = dirName + '/' + it.key() + ".lck";
+        const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // its writer is still at work
+        struct stat st
+        { };
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // no lock file of ours, or its writer is still at work
             continue;
         }
-        for (const QByteArray &name : it.value())
-            if (!name.endsWith(".lck") && ::unlink((dirName + '/' + name).constData()) == 0)
+        for (const QByteArray &name : it.value()) {
+            const QByteArray path = dirName + '/' + name;
+            if (!name.endsWith(".lck") && isPlainFile(path) && ::unlink(path.constData()) == 0)
                 ++removed;
-        if (fd >= 0) {
-            if (::unlink(lock.constData()) == 0)
-                ++removed;
-            ::close(fd);
         }
+        if (::unlink(lock.constData()) == 0)
+            ++removed;
+        ::close(fd);
     }
     return removed;
 }

@@ -119,10 +119,24 @@ private:
     int m_lockFd = -1;
 };
 
-// Removes the temporaries of LockedPartial (and what a writer made beside
-// them under their name) in `folder` whose target's file name `wanted`
-// accepts and whose lock is free. Gives how many files were removed; never
-// throws.
-int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted);
+// What a writer makes beside a LockedPartial temporary under its name: nothing
+// (the temporary is written itself), or, for an archive written by libzip,
+// that library's own copy "<temporary>.xxxxxx" (six of 0-9 and a-z), which it
+// renames over the temporary once the archive is whole.
+enum class PartialWriter {
+    Plain,
+    Archive,
+};
+
+// Removes the temporaries of LockedPartial in `folder` whose target's file
+// name `wanted` accepts and whose writer is gone: only the exact names such a
+// writer makes ("." + target + ".part-" + six letters or digits, its lock file
+// "<temporary>.lck" and what `writer` adds), each a plain file, and only where
+// the lock file is there, a plain file and free. A name of that shape without
+// its lock file, with more after the six characters, or that is a link is a
+// user's and stays, and so does whatever a link points to. Gives how many
+// files were removed; never throws.
+int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted,
+                  PartialWriter writer = PartialWriter::Plain);
 
 } // namespace zt::db

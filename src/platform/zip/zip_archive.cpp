@@ -40,6 +40,13 @@ QString tooManyMembers(qsizetype maxMembers)
     return QStringLiteral("The archive holds more than %L1 files to unpack.").arg(maxMembers);
 }
 
+QString oversizedDirectory(qsizetype maxMembers)
+{
+    return QStringLiteral("The archive's list of its files is far larger than any archive of up to %L1 files "
+                          "needs: it is damaged or no ordinary zip file.")
+        .arg(maxMembers);
+}
+
 QString sameNameText(const QString &name)
 {
     return QStringLiteral("The archive holds two files named %1: it cannot be unpacked without one replacing the "
@@ -194,6 +201,8 @@ QString CodeText(int code)
     case kFileError: return QStringLiteral("A file could not be read or written.");
     case kSameName: return QStringLiteral("The archive holds two files of the same name.");
     case kTooManyMembers: return QStringLiteral("The archive holds more files than can be unpacked here.");
+    case kOversizedDirectory:
+        return QStringLiteral("The archive's list of its files is far larger than its files need.");
     default: return libzipText(code);
     }
 }
@@ -314,13 +323,20 @@ Reader::Reader(const QString &zipPath, qsizetype maxMembers) : m_handle(std::mak
             missing ? QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(zipPath)) : file.errorString();
         return;
     }
-    // The consistent open below reads every entry and its local header: an
-    // archive of very many members would hold the caller for seconds before
-    // they were counted. Its directory's headers are counted first, one past
-    // the limit at most, whatever its end records state.
+    // The consistent open below reads every entry and its local header, for
+    // every end record it finds: an archive of very many members, or of
+    // directories swollen with extra data or named by many records, would
+    // hold the caller for seconds to minutes. Its directories' headers are
+    // counted and weighed first, one past the limit at most, whatever its
+    // end records state.
     const quint64 limit = quint64(std::max<qsizetype>(0, maxMembers));
-    const std::optional<quint64> walked = WalkedEntryCount(file, file.size(), limit);
-    if (walked && *walked > limit) {
+    const EntryCount walked = WalkedEntryCount(file, file.size(), limit);
+    if (walked.oversized) {
+        m_code = kOversizedDirectory;
+        m_message = oversizedDirectory(maxMembers);
+        return;
+    }
+    if (walked.members && *walked.members > limit) {
         m_code = kTooManyMembers;
         m_message = tooManyMembers(maxMembers);
         return;

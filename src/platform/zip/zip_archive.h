@@ -21,14 +21,15 @@ namespace zt::zip {
 // Error codes of this layer beside libzip's.
 enum Code : int {
     kOk = 0,
-    kCancelled = 32,        // libzip's "operation cancelled"
-    kUnsafeName = 1001,     // a member name with "..", "/" first, "\" or a drive
-    kTooLarge = 1002,       // a member or the whole extraction exceeds its cap
-    kNothingMatched = 1003, // no member matches the names or patterns asked for
-    kNothingToAdd = 1004,   // no item of the list exists
-    kFileError = 1005,      // a file outside the archive could not be read or written
-    kSameName = 1006,       // two members or files to add of one (base) name
-    kTooManyMembers = 1007, // more members chosen for extraction than their use can hold
+    kCancelled = 32,            // libzip's "operation cancelled"
+    kUnsafeName = 1001,         // a member name with "..", "/" first, "\" or a drive
+    kTooLarge = 1002,           // a member or the whole extraction exceeds its cap
+    kNothingMatched = 1003,     // no member matches the names or patterns asked for
+    kNothingToAdd = 1004,       // no item of the list exists
+    kFileError = 1005,          // a file outside the archive could not be read or written
+    kSameName = 1006,           // two members or files to add of one (base) name
+    kTooManyMembers = 1007,     // more members chosen for extraction than their use can hold
+    kOversizedDirectory = 1008, // directories far larger than the members they may hold need
 };
 
 // A long operation tells its Progress the item being worked on with how
@@ -100,6 +101,9 @@ struct ExtractOptions
 // kTooManyMembers once the directory's headers have been counted one past
 // that, before any entry is read, so that an archive of very many members
 // is refused at once whatever its end records state (see WalkedEntryCount).
+// One whose end records name directories (with the local headers of their
+// entries) far larger than `maxMembers` members need is refused with
+// kOversizedDirectory in the same walk, before libzip reads them.
 class Reader
 {
 public:

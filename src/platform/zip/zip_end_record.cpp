@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace zt::zip {
 
@@ -17,7 +18,31 @@ constexpr qint64 kMaxCommentBytes = 0xffff;
 constexpr qint64 kLocatorBytes = 20;
 constexpr qint64 kZip64EndRecordBytes = 56;
 constexpr qint64 kHeaderBytes = 46;
-constexpr qint64 kBlockBytes = qint64(1) << 18;
+constexpr qint64 kLocalHeaderBytes = 30;
+constexpr qint64 kBlockBytes = qint64(1) << 16;
+constexpr qint64 kLocalBlockBytes = qint64(1) << 12;
+constexpr quint32 kNoOffset = 0xffffffffu;
+
+// What libzip's open does with a directory, weighed in the bytes it reads in
+// the same time: each entry costs about as much as 2 KB of headers read (its
+// allocations, and the seek to its local header and the read of it), each
+// extra field of a central or local header about 48 bytes (parsed into one
+// allocation each), and every byte of either header itself.
+constexpr quint64 kEntryWork = 2048;
+constexpr quint64 kExtraFieldWork = 48;
+// What an archive of at most `limit` members may need: a generous share per
+// member (one of the program's 1,000 members with a long name, ZIP64 and
+// time extras weighs under 3,000, and the share leaves room for a second
+// record naming the same directory), and room for one member of any size.
+// At the most libzip's open then does some four times the work of a plain
+// archive of 1,000 members.
+constexpr quint64 kMemberWork = 6144;
+constexpr quint64 kLargestMemberWork = quint64(1) << 20;
+
+quint64 openWorkFor(quint64 limit)
+{
+    return (std::min<quint64>(limit, quint64(1) << 32) + 1) * kMemberWork + kLargestMemberWork;
+}
 
 quint64 little(const char *bytes, int width)
 {
@@ -33,11 +58,15 @@ bool hasSignature(const char *bytes, const char (&signature)[5])
 }
 
 // The file read through one block kept in memory: the directory's headers
-// follow one another, so a walk reads each block once.
+// follow one another, so a walk reads each block once. Every byte read is
+// taken from `left`, shared by the readers of one count; once it is spent
+// nothing more is read.
 class Blocks
 {
 public:
-    Blocks(QIODevice &file, qint64 size) : m_file(file), m_size(size) { }
+    Blocks(QIODevice &file, qint64 size, qint64 blockBytes, qint64 &left)
+        : m_file(file), m_size(size), m_blockBytes(blockBytes), m_left(left)
+    { }
 
     qint64 size() const { return m_size; }
 
@@ -48,8 +77,13 @@ public:
         if (at < 0 || length <= 0 || at > m_size - length)
             return nullptr;
         if (at < m_start || at - m_start > m_block.size() - length) {
-            const qint64 want = std::min(std::max(length, kBlockBytes), m_size - at);
+            const qint64 want = std::min(std::max(length, m_blockBytes), m_size - at);
             m_block.clear();
+            if (want > m_left) {
+                m_left = -1;
+                return nullptr;
+            }
+            m_left -= want;
             if (!m_file.seek(at))
                 return nullptr;
             m_block = m_file.read(want);
@@ -63,73 +97,221 @@ public:
 private:
     QIODevice &m_file;
     qint64 m_size;
+    qint64 m_blockBytes;
+    qint64 &m_left;
     QByteArray m_block;
     qint64 m_start = 0;
 };
 
-// A walk of directory headers from one start: how many, and where the walk
-// stopped (at the first bytes that are no complete header).
-struct Walk
+// `length` bytes of the file from `at`; empty unless all of them lie inside
+// the file and were read.
+QByteArray bytesAt(QIODevice &file, qint64 size, qint64 at, qint64 length)
+{
+    if (at < 0 || at > size - length || !file.seek(at))
+        return {};
+    QByteArray bytes = file.read(length);
+    return bytes.size() == length ? bytes : QByteArray();
+}
+
+// How many extra fields libzip makes of `length` bytes of a header's extra
+// data (at most: it gives up at a field that runs past the end).
+quint64 extraFields(const char *extra, qint64 length)
+{
+    quint64 fields = 0;
+    for (qint64 at = 0; length - at >= 4; ++fields)
+        at += 4 + qint64(little(extra + at + 2, 2));
+    return fields;
+}
+
+// The local header's offset that a ZIP64 extra field of a central header
+// holds, where the header's own field says it is there.
+std::optional<quint64> zip64Offset(const char *extra, qint64 length, bool sizeThere, bool packedThere)
+{
+    for (qint64 at = 0; length - at >= 4;) {
+        const qint64 fieldLength = qint64(little(extra + at + 2, 2));
+        if (little(extra + at, 2) == 0x0001) {
+            const qint64 offsetAt = 8 * ((sizeThere ? 1 : 0) + (packedThere ? 1 : 0));
+            if (offsetAt + 8 > fieldLength || at + 4 + fieldLength > length)
+                return std::nullopt;
+            return little(extra + at + 4 + offsetAt, 8);
+        }
+        at += 4 + fieldLength;
+    }
+    return std::nullopt;
+}
+
+// Where a walk of directory headers from one header ends (at the first
+// bytes that are no complete header), how many it passed, and what libzip's
+// open would do with them and their local headers.
+struct Chain
 {
     quint64 count = 0;
     qint64 end = 0;
+    quint64 work = 0;
+};
+
+enum class Stop {
+    None,
+    TooMany,  // past the limit of headers
+    TooLarge, // past the work an archive of that many members may need
 };
 
 class Walker
 {
 public:
-    Walker(Blocks &blocks, quint64 limit) : m_blocks(blocks), m_limit(limit) { }
+    Walker(QIODevice &file, qint64 size, quint64 limit, qint64 &readLeft)
+        : m_headers(file, size, kBlockBytes, readLeft),
+          m_locals(file, size, kLocalBlockBytes, readLeft),
+          m_readLeft(readLeft),
+          m_limit(limit)
+    { }
 
-    // The walk from `from`, stopped one header past the limit. Records in
-    // a comment may all name one start: each start is walked once.
-    Walk from(quint64 from)
+    Stop stop() const { return m_stop; }
+
+    // The chain of headers from `from`; nothing when it goes past the limit
+    // of headers or past `workLeft` (stop() says which). Each header is read
+    // once: where a walk comes to a header an earlier one passed, that
+    // walk's rest is taken as it was found.
+    std::optional<Chain> from(quint64 from, quint64 workLeft)
     {
-        if (from >= quint64(m_blocks.size()))
-            return {0, -1};
-        if (const auto known = m_walks.find(from); known != m_walks.end())
-            return known->second;
-        Walk w{0, qint64(from)};
-        while (w.count <= m_limit) {
-            const char *header = m_blocks.at(w.end, kHeaderBytes);
-            if (!header || !hasSignature(header, "PK\x01\x02"))
+        if (from >= quint64(m_headers.size()))
+            return Chain{0, -1, 0};
+        struct Passed
+        {
+            qint64 at;
+            quint64 work;
+        };
+        std::vector<Passed> passed;
+        quint64 work = 0;
+        qint64 at = qint64(from);
+        Chain rest;
+        for (;;) {
+            if (const auto known = m_chains.find(at); known != m_chains.end()) {
+                rest = known->second;
                 break;
-            const qint64 next = w.end + kHeaderBytes + qint64(little(header + 28, 2)) + qint64(little(header + 30, 2))
+            }
+            const char *header = m_headers.at(at, kHeaderBytes);
+            if (m_readLeft < 0)
+                return stopped(Stop::TooLarge);
+            if (!header || !hasSignature(header, "PK\x01\x02")) {
+                rest = {0, at, 0};
+                m_chains.emplace(at, rest);
+                break;
+            }
+            const qint64 next = at + kHeaderBytes + qint64(little(header + 28, 2)) + qint64(little(header + 30, 2))
                 + qint64(little(header + 32, 2));
-            if (next > m_blocks.size())
+            if (next > m_headers.size()) {
+                rest = {0, at, 0};
+                m_chains.emplace(at, rest);
                 break;
-            ++w.count;
-            w.end = next;
+            }
+            if (quint64(passed.size()) >= m_limit)
+                return stopped(Stop::TooMany);
+            const std::optional<quint64> entry = entryWork(at, header);
+            if (!entry)
+                return stopped(Stop::TooLarge);
+            work += *entry;
+            if (work > workLeft)
+                return stopped(Stop::TooLarge);
+            passed.push_back({at, *entry});
+            at = next;
         }
-        m_walks.emplace(from, w);
-        return w;
+        if (quint64(passed.size()) + rest.count > m_limit)
+            return stopped(Stop::TooMany);
+        if (work + rest.work > workLeft)
+            return stopped(Stop::TooLarge);
+        for (auto it = passed.rbegin(); it != passed.rend(); ++it) {
+            rest = {rest.count + 1, rest.end, rest.work + it->work};
+            m_chains.emplace(it->at, rest);
+        }
+        return rest;
     }
 
 private:
-    Blocks &m_blocks;
+    std::optional<Chain> stopped(Stop why)
+    {
+        m_stop = why;
+        return std::nullopt;
+    }
+
+    // What libzip's open does with the central header at `at` (whose fixed
+    // part `header` holds) and the local header it names; nothing when the
+    // bytes to read are spent.
+    std::optional<quint64> entryWork(qint64 at, const char *header)
+    {
+        const qint64 nameBytes = qint64(little(header + 28, 2));
+        const qint64 extraBytes = qint64(little(header + 30, 2));
+        const qint64 commentBytes = qint64(little(header + 32, 2));
+        const bool sizeThere = little(header + 24, 4) == kNoOffset;
+        const bool packedThere = little(header + 20, 4) == kNoOffset;
+        std::optional<quint64> localAt = little(header + 42, 4);
+        quint64 work = kEntryWork + quint64(kHeaderBytes + nameBytes + extraBytes + commentBytes);
+        if (extraBytes > 0) {
+            const char *extra = m_headers.at(at + kHeaderBytes + nameBytes, extraBytes);
+            if (!extra)
+                return std::nullopt;
+            work += kExtraFieldWork * extraFields(extra, extraBytes);
+            if (*localAt == kNoOffset)
+                localAt = zip64Offset(extra, extraBytes, sizeThere, packedThere);
+        }
+        if (!localAt || *localAt > quint64(m_locals.size()))
+            return work;
+        const char *local = m_locals.at(qint64(*localAt), kLocalHeaderBytes);
+        if (m_readLeft < 0)
+            return std::nullopt;
+        if (!local || !hasSignature(local, "PK\x03\x04"))
+            return work;
+        const qint64 localName = qint64(little(local + 26, 2));
+        const qint64 localExtra = qint64(little(local + 28, 2));
+        work += quint64(kLocalHeaderBytes + localName + localExtra);
+        if (localExtra > 0) {
+            if (const char *extra = m_locals.at(qint64(*localAt) + kLocalHeaderBytes + localName, localExtra))
+                work += kExtraFieldWork * extraFields(extra, localExtra);
+            if (m_readLeft < 0)
+                return std::nullopt;
+        }
+        return work;
+    }
+
+    Blocks m_headers;
+    Blocks m_locals;
+    const qint64 &m_readLeft;
     quint64 m_limit;
-    std::map<quint64, Walk> m_walks;
+    std::unordered_map<qint64, Chain> m_chains;
+    Stop m_stop = Stop::None;
 };
 
 } // namespace
 
-std::optional<quint64> WalkedEntryCount(QIODevice &file, qint64 size, quint64 limit)
+EntryCount WalkedEntryCount(QIODevice &file, qint64 size, quint64 limit)
 {
     if (size < kEndRecordBytes)
-        return std::nullopt;
-    Blocks blocks(file, size);
+        return {};
+    // What may be read: the tail, the work allowed (every byte of it is a
+    // byte of some header) twice over, for the blocks read around them.
+    const quint64 workAllowed = openWorkFor(limit);
+    qint64 readLeft = kEndRecordBytes + kMaxCommentBytes + qint64(2 * workAllowed);
+    Blocks tailBlock(file, size, kBlockBytes, readLeft);
     const qint64 tailStart = std::max<qint64>(0, size - kEndRecordBytes - kMaxCommentBytes);
-    const char *tailBytes = blocks.at(tailStart, size - tailStart);
+    const char *tailBytes = tailBlock.at(tailStart, size - tailStart);
     if (!tailBytes)
-        return std::nullopt;
+        return {};
     const QByteArray tail(tailBytes, size - tailStart);
-    Walker walker(blocks, limit);
+    Walker walker(file, size, limit, readLeft);
+    quint64 workLeft = workAllowed;
+    const auto refused = [&]() -> EntryCount {
+        if (walker.stop() == Stop::TooMany)
+            return {limit + 1, false};
+        return {std::nullopt, true};
+    };
 
     // Every record shape in the tail, from the end backwards: a reader may
-    // take any of them, so none may name a directory past the limit. The
-    // real one is the record its directory ends at; of those, one whose
-    // comment runs to the end of the file before one followed by stray
-    // bytes, and the one of most headers (a comment's record may name an
-    // empty directory of its own).
+    // take any of them, so none may name a directory past the limit, and
+    // all of them together no more than libzip may read. The real one is
+    // the record its directory ends at; of those, one whose comment runs to
+    // the end of the file before one followed by stray bytes, and the one
+    // of most headers (a comment's record may name an empty directory of
+    // its own).
     std::optional<quint64> exact, loose;
     for (qsizetype at = tail.size() - kEndRecordBytes; at >= 0; --at) {
         const char *record = tail.constData() + at;
@@ -138,40 +320,42 @@ std::optional<quint64> WalkedEntryCount(QIODevice &file, qint64 size, quint64 li
         const qint64 recordAt = tailStart + at;
         const qint64 after = tail.size() - at - kEndRecordBytes;
         const qint64 comment = qint64(little(record + 20, 2));
-        const Walk plain = walker.from(little(record + 16, 4));
-        if (plain.count > limit)
-            return limit + 1;
+        const std::optional<Chain> plain = walker.from(little(record + 16, 4), workLeft);
+        if (!plain)
+            return refused();
 
         // A large archive: the locator, just before the end record, names
         // its ZIP64 end record, which must come before the locator and
         // names the directory in its turn.
-        std::optional<Walk> large;
+        std::optional<Chain> large;
         qint64 largeAt = -1;
-        if (const char *locator = blocks.at(recordAt - kLocatorBytes, kLocatorBytes);
-            locator && hasSignature(locator, "PK\x06\x07")) {
-            const quint64 named = little(locator + 8, 8);
-            const qint64 locatorAt = recordAt - kLocatorBytes;
+        const qint64 locatorAt = recordAt - kLocatorBytes;
+        const QByteArray locator = at >= kLocatorBytes ? tail.mid(at - kLocatorBytes, kLocatorBytes)
+                                                       : bytesAt(file, size, locatorAt, kLocatorBytes);
+        if (!locator.isEmpty() && hasSignature(locator.constData(), "PK\x06\x07")) {
+            const quint64 named = little(locator.constData() + 8, 8);
             if (locatorAt >= kZip64EndRecordBytes && named <= quint64(locatorAt - kZip64EndRecordBytes)) {
-                const char *zip64 = blocks.at(qint64(named), kZip64EndRecordBytes);
-                if (zip64 && hasSignature(zip64, "PK\x06\x06")) {
-                    const quint64 start = little(zip64 + 48, 8);
+                const QByteArray zip64 = bytesAt(file, size, qint64(named), kZip64EndRecordBytes);
+                if (!zip64.isEmpty() && hasSignature(zip64.constData(), "PK\x06\x06")) {
                     largeAt = qint64(named);
-                    large = walker.from(start);
-                    if (large->count > limit)
-                        return limit + 1;
+                    large = walker.from(little(zip64.constData() + 48, 8), workLeft);
+                    if (!large)
+                        return refused();
                 }
             }
         }
+        // libzip reads one of the two directories for this record.
+        workLeft -= std::max(plain->work, large ? large->work : 0);
 
         if (comment > after)
             continue;
-        const Walk &real = large ? *large : plain;
+        const Chain &real = large ? *large : *plain;
         if (real.end != (large ? largeAt : recordAt))
             continue;
         std::optional<quint64> &found = comment == after ? exact : loose;
         found = std::max(found.value_or(0), real.count);
     }
-    return exact ? exact : loose;
+    return {exact ? exact : loose, false};
 }
 
 } // namespace zt::zip

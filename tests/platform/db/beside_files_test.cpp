@@ -90,6 +90,18 @@ void touch(const QString &path)
     f.write("copy");
 }
 
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 QStringList filesIn(const zt::test::TempDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -289,7 +301,10 @@ TEST(BesideFiles, AnOwnersFileIsPublishedWithAPrivateLockFile)
 }
 
 // Temporaries beside a target ("." + name + ".part-XXXXXX", with a lock) are
-// swept only when their writer is gone and their target is one asked for.
+// swept only when their writer is gone and their target is one asked for:
+// the temporary, its lock and libzip's copy of it, and nothing else. A
+// user's files of that shape without the lock, with more after the six
+// characters, or links (and what they point to) stay byte for byte.
 TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
 {
     zt::test::TempDir dir;
@@ -298,19 +313,42 @@ TEST(BesideFiles, PartialFilesAreSweptOnlyWhenTheirWriterIsGone)
     EXPECT_TRUE(QFileInfo(live->path()).fileName().startsWith(".ZT-BkUpA-01.zip.part-"));
     EXPECT_EQ(modeOf(live->path()).bits, mode_t(0600));
     const QStringList stale = {".ZT-BkUpA-02.zip.part-abcdef", ".ZT-BkUpA-02.zip.part-abcdef.lck",
-                               ".ZT-BkUpA-02.zip.part-abcdef.Q1w2E3", ".ZT-BkUpA-03.zip.part-zzzzzz"};
+                               ".ZT-BkUpA-02.zip.part-abcdef.q1w2e3", ".ZT-BkUpA-05.zip.part-Zz09aB.lck"};
+    const QStringList users = {".ZT-BkUpA-03.zip.part-zzzzzz",        ".ZT-BkUpA-01.zip.part-abc123",
+                               ".ZT-BkUpA-02.zip.part-2027-01-31",    ".ZT-BkUpA-01.zip.part-abc123-notes.txt",
+                               ".ZT-BkUpA-02.zip.part-abcdef.Q1w2E3", ".ZT-BkUpA-02.zip.part-abcdef.notes",
+                               ".ZT-BkUpA-07.zip.part-abcdef",        "mine.txt"};
+    // A link of the temporary's name beside a free lock, and a temporary
+    // whose lock is a link to a user's file.
+    const QStringList links = {".ZT-BkUpA-06.zip.part-link01", ".ZT-BkUpA-07.zip.part-abcdef.lck"};
     const QStringList other = {".Other-01.zip.part-yyyyyy", ".Other-01.zip.part-yyyyyy.lck", "ZT-BkUpA-04.zip"};
-    for (const QString &name : stale + other)
+    for (const QString &name : stale + other + QStringList{".ZT-BkUpA-06.zip.part-link01.lck"})
         touch(dir.file(name));
+    for (const QString &name : users)
+        ASSERT_TRUE(writeBytes(dir.file(name), "the user's " + name.toUtf8()));
+    ASSERT_TRUE(QFile::link(dir.file("mine.txt"), dir.file(links[0])));
+    ASSERT_TRUE(QFile::link(dir.file("mine.txt"), dir.file(links[1])));
     const QStringList before = filesIn(dir);
 
-    const int removed =
-        sweepPartials(dir.path(), [](const QString &target) { return target.startsWith(QLatin1String("ZT-BkUpA-")); });
-    EXPECT_EQ(removed, int(stale.size()));
+    const int removed = sweepPartials(
+        dir.path(), [](const QString &target) { return target.startsWith(QLatin1String("ZT-BkUpA-")); },
+        PartialWriter::Archive);
+    EXPECT_EQ(removed, int(stale.size()) + 1);
     QStringList expected = before;
-    for (const QString &name : stale)
+    for (const QString &name : stale + QStringList{".ZT-BkUpA-06.zip.part-link01.lck"})
         expected.removeAll(name);
     EXPECT_EQ(filesIn(dir), expected);
+    for (const QString &name : users)
+        EXPECT_EQ(readBytes(dir.file(name)), "the user's " + name.toUtf8()) << name.toStdString();
+    for (const QString &name : links)
+        EXPECT_TRUE(QFileInfo(dir.file(name)).isSymLink()) << name.toStdString();
+
+    // A plain writer makes no copy of its temporary: such a name is a user's.
+    touch(dir.file(".ZT-BkUpA-08.zip.part-abcdef"));
+    touch(dir.file(".ZT-BkUpA-08.zip.part-abcdef.lck"));
+    touch(dir.file(".ZT-BkUpA-08.zip.part-abcdef.q1w2e3"));
+    EXPECT_EQ(sweepPartials(dir.path(), [](const QString &target) { return target == "ZT-BkUpA-08.zip"; }), 2);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(".ZT-BkUpA-08.zip.part-abcdef.q1w2e3")));
 
     // The writer done, its temporary and lock go with it.
     const QString livePath = live->path();

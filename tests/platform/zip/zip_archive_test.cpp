@@ -112,6 +112,105 @@ QByteArray withoutZip64(QByteArray zip, qsizetype count)
     return zip;
 }
 
+// How the members of shapedZip() are laid out.
+struct Shape
+{
+    qsizetype count = 1;
+    int nameBytes = 12;      // each name this long, "a" repeated after the number
+    QByteArray centralExtra; // extra data of each central header, beside any ZIP64 field
+    QByteArray localExtra;   // the same of each local header
+    int commentBytes = 0;    // each member's comment
+    bool zip64 = false;      // sizes and offsets in ZIP64 extra fields
+    qsizetype records = 0;   // end records in the comment, record k naming header k
+};
+
+// An extra field of `id` holding `bytes` bytes.
+QByteArray extraField(quint16 id, int bytes)
+{
+    QByteArray f;
+    f += char(id & 0xff);
+    f += char(id >> 8);
+    f += char(bytes & 0xff);
+    f += char(bytes >> 8);
+    return f + QByteArray(bytes, 'e');
+}
+
+// An archive of stored members "C1\r\n", laid out as `shape` says.
+QByteArray shapedZip(const Shape &shape)
+{
+    const auto put = [](QByteArray &out, quint64 value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    const QByteArray data("C1\r\n");
+    const quint32 crc = 0xd837303b; // of "C1\r\n"
+    const quint64 wide = shape.zip64 ? 0xffffffff : 0;
+    QByteArray body;
+    QByteArray directory;
+    QList<qsizetype> headerAt;
+    for (qsizetype i = 0; i < shape.count; ++i) {
+        const QByteArray name = QByteArray::number(i).leftJustified(shape.nameBytes, 'a');
+        const quint64 at = quint64(body.size());
+        QByteArray localExtra = shape.localExtra;
+        QByteArray centralExtra = shape.centralExtra;
+        if (shape.zip64) {
+            QByteArray sizes;
+            put(sizes, quint64(data.size()), 8);
+            put(sizes, quint64(data.size()), 8);
+            localExtra.prepend(extraField(0x0001, 16).left(4) + sizes);
+            QByteArray offset;
+            put(offset, at, 8);
+            centralExtra.prepend(extraField(0x0001, 24).left(4) + sizes + offset);
+        }
+        put(body, 0x04034b50, 4);
+        put(body, shape.zip64 ? 45 : 20, 2);
+        put(body, 0, 2);
+        put(body, 0, 2);
+        put(body, 0, 2);
+        put(body, 0x21, 2);
+        put(body, crc, 4);
+        put(body, wide ? wide : quint64(data.size()), 4);
+        put(body, wide ? wide : quint64(data.size()), 4);
+        put(body, quint64(name.size()), 2);
+        put(body, quint64(localExtra.size()), 2);
+        body += name + localExtra + data;
+        headerAt << directory.size();
+        put(directory, 0x02014b50, 4);
+        put(directory, 45, 2);
+        put(directory, shape.zip64 ? 45 : 20, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0x21, 2);
+        put(directory, crc, 4);
+        put(directory, wide ? wide : quint64(data.size()), 4);
+        put(directory, wide ? wide : quint64(data.size()), 4);
+        put(directory, quint64(name.size()), 2);
+        put(directory, quint64(centralExtra.size()), 2);
+        put(directory, quint64(shape.commentBytes), 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 4);
+        put(directory, wide ? wide : at, 4);
+        directory += name + centralExtra + QByteArray(shape.commentBytes, 'c');
+    }
+    QByteArray out = body + directory;
+    const auto endRecord = [&](qsizetype from, qsizetype commentBytes) {
+        const qsizetype start = from < shape.count ? headerAt[from] : directory.size();
+        put(out, 0x06054b50, 4);
+        put(out, 0, 4);
+        put(out, quint64(shape.count - from), 2);
+        put(out, quint64(shape.count - from), 2);
+        put(out, quint64(directory.size() - start), 4);
+        put(out, quint64(body.size() + start), 4);
+        put(out, quint64(commentBytes), 2);
+    };
+    endRecord(0, shape.records * 22);
+    for (qsizetype k = 0; k < shape.records; ++k)
+        endRecord(qMin(k, shape.count), (shape.records - 1 - k) * 22);
+    return out;
+}
+
 } // namespace
 
 TEST(ZipNames, PatternsMatchWithoutRegardToCase)
@@ -481,7 +580,9 @@ TEST(ZipEndRecord, WalkedCountOfPlainLargeAndDamagedEnds)
         QBuffer buffer;
         buffer.setData(c.bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        EXPECT_EQ(WalkedEntryCount(buffer, buffer.size(), c.limit), c.counted);
+        const EntryCount walked = WalkedEntryCount(buffer, buffer.size(), c.limit);
+        EXPECT_EQ(walked.members, c.counted);
+        EXPECT_FALSE(walked.oversized);
     }
 
     // Mutated ends, cut anywhere (run it under the sanitizer build; thousands
@@ -500,6 +601,106 @@ TEST(ZipEndRecord, WalkedCountOfPlainLargeAndDamagedEnds)
         buffer.setData(bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         WalkedEntryCount(buffer, buffer.size(), 1000);
+    }
+}
+
+// Directories that would keep libzip's open reading for seconds, far larger
+// than their members need (swollen extra data, extra data in thousands of
+// empty fields, end records naming each header, swollen local headers), are
+// found out within a moment, each header read once, and weighed as
+// oversized; archives of the program's limit of members with long names,
+// ZIP64 and time extras, member comments, or a second record naming the
+// same directory are counted and open.
+TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
+{
+    const QByteArray times = extraField(0x5455, 13) + extraField(0x7875, 11);
+    const auto shaped = [](const std::function<void(Shape &)> &set) {
+        Shape shape;
+        set(shape);
+        return shapedZip(shape);
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool oversized;
+        std::optional<quint64> counted;
+    } cases[] = {
+        {"1,000 headers of 32,000 bytes of extra data, 1,000 records naming header k",
+         test::swollenDirectoryZip(1000, 32000, 1000), true, std::nullopt},
+        {"1,000 headers of 64 KB of extra data and 64 KB of comment", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.centralExtra = QByteArray(65535, '\0');
+             s.commentBytes = 65535;
+         }),
+         true, std::nullopt},
+        {"1,000 members, 2 KB of empty extra fields each", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.centralExtra = QByteArray(2048, '\0');
+         }),
+         true, std::nullopt},
+        {"1,000 members, local headers of 64 KB extra data", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.localExtra = extraField(0x1234, 65531);
+         }),
+         true, std::nullopt},
+        {"1,000 members, local headers of empty extra fields", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.localExtra = QByteArray(4096, '\0');
+         }),
+         true, std::nullopt},
+        {"1,000 plain members, 1,000 records naming header k", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.records = 1000;
+         }),
+         true, std::nullopt},
+        {"1,000 members of 255-byte names with ZIP64 and time extras", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.nameBytes = 255;
+             s.centralExtra = times;
+             s.localExtra = times;
+             s.zip64 = true;
+         }),
+         false, 1000},
+        {"1,000 plain members and a record naming the same directory", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.nameBytes = 100;
+             s.centralExtra = times;
+             s.localExtra = times;
+             s.records = 1;
+         }),
+         false, 1000},
+        {"1,000 members with comments of 1,000 bytes", shaped([&](Shape &s) {
+             s.count = 1000;
+             s.commentBytes = 1000;
+         }),
+         false, 1000},
+        {"one member of 64 KB extra data, 64 KB name and 64 KB comment", shaped([&](Shape &s) {
+             s.nameBytes = 65535;
+             s.centralExtra = extraField(0x1234, 65531);
+             s.localExtra = extraField(0x1234, 65531);
+             s.commentBytes = 65535;
+         }),
+         false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QElapsedTimer clock;
+        clock.start();
+        const EntryCount walked = WalkedEntryCount(buffer, buffer.size(), 1000);
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_EQ(walked.oversized, c.oversized);
+        EXPECT_EQ(walked.members, c.counted);
+        if (c.oversized)
+            continue;
+        test::TempDir dir;
+        writeFile(dir.file("real.zip"), c.bytes);
+        const Reader reader(dir.file("real.zip"));
+        ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
+        EXPECT_EQ(quint64(reader.members().size()), *c.counted);
     }
 }
 
@@ -561,21 +762,32 @@ TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
 
 // Archives whose end records state fewer members than their directory
 // holds: each is refused by its directory's headers, counted one past the
-// limit, in a moment, without any entry being read.
+// limit, in a moment, without any entry being read; so is one whose records
+// name directories far larger than their members need.
 TEST(ZipArchive, ArchivesStatingFewerMembersThanTheyHoldAreRefusedAtOnce)
 {
     const QByteArray sixtyThousand = test::manyMembersZip(60000, rosterName, "C1\r\n");
+    const QString tooMany = QStringLiteral("The archive holds more than %L1 files to unpack.").arg(1000);
     const struct
     {
         const char *what;
         QByteArray bytes;
+        int code;
+        QString message;
     } cases[] = {
-        {"a comment ending in a record stating 0 that lands on the directory", withLandingRecord(sixtyThousand, 0)},
-        {"a comment ending in a record stating 1 that lands on the directory", withLandingRecord(sixtyThousand, 1)},
+        {"a comment ending in a record stating 0 that lands on the directory", withLandingRecord(sixtyThousand, 0),
+         kTooManyMembers, tooMany},
+        {"a comment ending in a record stating 1 that lands on the directory", withLandingRecord(sixtyThousand, 1),
+         kTooManyMembers, tooMany},
         {"65,537 members without ZIP64 records, the end record stating 1",
-         withoutZip64(test::manyMembersZip(65537, rosterName, "C1\r\n"), 65537)},
+         withoutZip64(test::manyMembersZip(65537, rosterName, "C1\r\n"), 65537), kTooManyMembers, tooMany},
         {"a ZIP64 end record and locator in the comment stating 1",
-         withLandingRecord(test::manyMembersZip(100000, rosterName, "C1\r\n"), 1, true)},
+         withLandingRecord(test::manyMembersZip(100000, rosterName, "C1\r\n"), 1, true), kTooManyMembers, tooMany},
+        {"1,000 headers of 32,000 bytes of extra data, 1,000 records naming header k",
+         test::swollenDirectoryZip(1000, 32000, 1000), kOversizedDirectory,
+         QStringLiteral("The archive's list of its files is far larger than any archive of up to %L1 files needs: "
+                        "it is damaged or no ordinary zip file.")
+             .arg(1000)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -587,12 +799,12 @@ TEST(ZipArchive, ArchivesStatingFewerMembersThanTheyHoldAreRefusedAtOnce)
         const Reader reader(path);
         const qint64 opened = clock.elapsed();
         const Result extracted = Extract(path, {QStringLiteral("*.*")}, dir.file("out"));
-        EXPECT_EQ(reader.code(), kTooManyMembers);
+        EXPECT_EQ(reader.code(), c.code);
         EXPECT_TRUE(reader.members().isEmpty());
         EXPECT_LT(opened, 50);
         EXPECT_LT(clock.elapsed(), 100);
-        EXPECT_EQ(extracted.code, kTooManyMembers);
-        EXPECT_EQ(extracted.message, QStringLiteral("The archive holds more than %L1 files to unpack.").arg(1000));
+        EXPECT_EQ(extracted.code, c.code);
+        EXPECT_EQ(extracted.message, c.message);
         EXPECT_TRUE(filesIn(dir.file("out")).isEmpty());
     }
 }
