@@ -116,6 +116,20 @@ protected:
     // A category as the editors show it, without its income or expense mark.
     static QString bare(const QString &category) { return category.section(QStringLiteral("  ("), 0, 0).trimmed(); }
 
+    // The register shown and active, the row of `key` clicked.
+    static void showOn(frmChkRegister &reg, qint32 key)
+    {
+        ASSERT_TRUE(reg.IsLoaded());
+        reg.resize(1000, 600);
+        reg.show();
+        reg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+        QTableView &grid = reg.grid();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(reg.model().rowOfKey(key), 2)).center());
+        ASSERT_EQ(reg.CurrTransPtr(), key);
+    }
+
     ui::ScriptedPrompter prompts;
     ui::ScopedPrompter scoped{prompts};
     qint32 checking = 0;
@@ -127,15 +141,8 @@ TEST_P(RegisterEditors, TheEditorShowsTheClubsRowAndStoresTheLinesItShowed)
     const auto [editor, change, when] = GetParam();
     QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
     const auto closed = qScopeGuard([&reg] { delete reg.data(); });
-    ASSERT_TRUE(reg->IsLoaded());
-    reg->resize(1000, 600);
-    reg->show();
-    reg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    ASSERT_NO_FATAL_FAILURE(showOn(*reg, deposit));
     QTableView &grid = reg->grid();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                      grid.visualRect(grid.model()->index(reg->model().rowOfKey(deposit), 2)).center());
-    ASSERT_EQ(reg->CurrTransPtr(), deposit);
 
     if (when == When::BeforeOpening)
         changeElsewhere(change);
@@ -246,15 +253,8 @@ TEST_F(RegisterEditors, DeleteWarnsOfAClearedRowAsTheClubHoldsItNow)
                       {clearedElsewhere ? QString() : QStringLiteral("C"), row});
         QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
         const auto closed = qScopeGuard([&reg] { delete reg.data(); });
-        ASSERT_TRUE(reg->IsLoaded());
-        reg->resize(1000, 600);
-        reg->show();
-        reg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+        ASSERT_NO_FATAL_FAILURE(showOn(*reg, row));
         QTableView &grid = reg->grid();
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
-                          grid.visualRect(grid.model()->index(reg->model().rowOfKey(row), 2)).center());
-        ASSERT_EQ(reg->CurrTransPtr(), row);
         {
             db::Database other(club->path(), db::OpenMode::Shared);
             other.execute("UPDATE ChkTrans SET check_stat = ? WHERE splittran_ptr = ?",
