@@ -27,13 +27,21 @@ TEST(BrowserModuleLoader, OnlyAModuleOfTheProgramsOwnBuildIsUsed)
     EXPECT_TRUE(ProgramBuild().startsWith(QLatin1String(zt::kVersionText) + QStringLiteral(" build ")))
         << ProgramBuild().toStdString();
 
+    // The module stays loaded once used, so a run of this test again in the
+    // same process finds its count of runs where the last one left it.
+    int runsBefore = 0;
+    if (void *before = loadedModule(ZT_BROWSER_STUB_own)) {
+        runsBefore = *static_cast<int *>(::dlsym(before, "zt_stub_runs"));
+        ::dlclose(before);
+    }
     const BrowserModule own = LoadBrowserModule(QStringLiteral(ZT_BROWSER_STUB_own), "zt_run_web_browser");
     ASSERT_NE(own.entry, nullptr) << own.error.toStdString();
     EXPECT_TRUE(own.error.isEmpty());
     reinterpret_cast<void (*)(void *)>(own.entry)(nullptr);
     void *ownModule = loadedModule(ZT_BROWSER_STUB_own);
     ASSERT_NE(ownModule, nullptr);
-    EXPECT_EQ(*static_cast<int *>(::dlsym(ownModule, "zt_stub_runs")), 1) << "the entry is the module's own";
+    EXPECT_EQ(*static_cast<int *>(::dlsym(ownModule, "zt_stub_runs")), runsBefore + 1)
+        << "the entry is the module's own";
     ::dlclose(ownModule);
 
     const struct
