@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -31,6 +32,7 @@ namespace zt::test {
 namespace {
 
 using namespace checkbook;
+using namespace std::chrono_literals;
 
 // `rows` rows of the account (one in five a deposit, payees of 400 names,
 // eight rows a day), each with one split, and their running balances.
@@ -338,9 +340,14 @@ TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
         QTableView &grid = reg->grid();
         QTest::keyClick(&grid, Qt::Key_Home);
         ASSERT_EQ(grid.currentIndex().row(), 0);
-        // Something committed elsewhere since the rows on show were read.
+        // Something committed elsewhere since the rows on show were read,
+        // waited for without taking events, so that the rest read between
+        // them does not reach the first row on a slow machine meanwhile.
         const int commitsShown = writer.commits();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return writer.commits() > commitsShown; }, 5000));
+        const auto waitedFrom = std::chrono::steady_clock::now();
+        while (writer.commits() <= commitsShown && std::chrono::steady_clock::now() - waitedFrom < 5s)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GT(writer.commits(), commitsShown);
         ASSERT_GT(reg->model().firstReadRow(), 0) << "the first row was read already";
 
         // The rows of ChkTrans the register reads from the key on.
