@@ -331,7 +331,7 @@ void frmChkRegister::currentChanged()
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
-        // reads the row chosen by itself, see pickedRow).
+        // reads the row chosen by itself, see chosenKey).
         m_currTransPtr = 0;
         QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
         return;
@@ -373,7 +373,7 @@ bool frmChkRegister::findChosen(const ChosenRow &row, const QString &context,
     return guard.step([&] { found = m_model->rowAtOpening(row.openingRow); }) == ErrorGuard::Outcome::Done;
 }
 
-std::optional<checkbook::RegisterRow> frmChkRegister::pickedRow(const ChosenRow &row, const QString &context)
+std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
 {
     std::optional<checkbook::RegisterRow> found;
     if (!findChosen(row, context, found))
@@ -389,27 +389,24 @@ std::optional<checkbook::RegisterRow> frmChkRegister::pickedRow(const ChosenRow 
         held = *stored;
     }
     if (held)
-        return found;
-    ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
-                              "Nothing was done: choose it again."),
-               ui::Buttons::Ok, ui::Icon::Exclamation);
-    if (key > 0)
-        GetTrans(); // the register shows the account as it now stands
+        return key;
+    sayChosenGone(key > 0);
     return std::nullopt;
 }
 
-std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
+void frmChkRegister::sayChosenGone(bool showAnew)
 {
-    const std::optional<checkbook::RegisterRow> picked = pickedRow(row, context);
-    if (!picked)
-        return std::nullopt;
-    return picked->key;
+    ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
+                              "Nothing was done: choose it again."),
+               ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (showAnew)
+        GetTrans(); // the register shows the account as it now stands
 }
 
 bool frmChkRegister::accountGone(bool say, const QString &context)
 {
     // The rows not read yet are not needed: a command reads the row chosen
-    // by itself (pickedRow), so that it never waits for the whole register.
+    // by itself (chosenKey), so that it never waits for the whole register.
     ErrorGuard guard(context);
     const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });
     if (!exists)
@@ -488,8 +485,7 @@ void frmChkRegister::DeleteTrans()
     if (m_model->rowCount() == 0)
         return;
     // The row chosen, held by its key across every question below.
-    const std::optional<checkbook::RegisterRow> picked = pickedRow(chosenRow, context);
-    const std::optional<qint32> key = picked ? std::optional(picked->key) : std::nullopt;
+    const std::optional<qint32> key = chosenKey(chosenRow, context);
     if (!key || refuseMirror(*key, context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
@@ -557,22 +553,19 @@ void frmChkRegister::SplitView()
         return;
     if (m_model->rowCount() == 0)
         return;
-    const std::optional<checkbook::RegisterRow> picked = pickedRow(chosenRow, context);
-    if (!picked || refuseMirror(picked->key, context))
+    const std::optional<qint32> chosenKeyFound = chosenKey(chosenRow, context);
+    if (!chosenKeyFound || refuseMirror(*chosenKeyFound, context))
         return;
     // The row as the club holds it now, not as the register read it: the
     // editor shows its amount and splits, and the save compares with them.
-    const qint32 key = picked->key;
+    const qint32 key = *chosenKeyFound;
     checkbook::SplitViewRow row;
     ErrorGuard guard(context);
     if (guard.step([&] { row = checkbook::ReadSplitViewRow(m_club, m_acctNo, key); }) != ErrorGuard::Outcome::Done)
         return;
     if (!row.found) {
         // Deleted at another workstation since it was chosen.
-        ui::msgBox(QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.\r"
-                                  "Nothing was done: choose it again."),
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
-        GetTrans();
+        sayChosenGone(true);
         return;
     }
     const GridArray previous = row.splits;

@@ -83,12 +83,13 @@ private:
     // when no row holds it; false when it could not be read (said in the
     // error box under `context`).
     bool findChosen(const ChosenRow &row, const QString &context, std::optional<checkbook::RegisterRow> &found);
-    // `row` when the register and the club still hold it; otherwise it says
-    // so (or the error box says why it could not be told, under `context`)
-    // and gives nothing.
-    std::optional<checkbook::RegisterRow> pickedRow(const ChosenRow &row, const QString &context);
-    // The key of pickedRow().
+    // The key of `row` when the register and the club still hold it;
+    // otherwise it says so (or the error box says why it could not be told,
+    // under `context`) and gives nothing.
     std::optional<qint32> chosenKey(const ChosenRow &row, const QString &context);
+    // Says that the row chosen was deleted or moved at another workstation;
+    // with `showAnew`, the register then shows the account as it now stands.
+    void sayChosenGone(bool showAnew);
     // Sizes the payment, deposit and balance columns for every amount and
     // running balance the rows from `first` to `end` show (never narrower).
     void fitAmountColumns(int first = 0, int end = INT_MAX);
