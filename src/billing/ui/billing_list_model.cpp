@@ -11,8 +11,6 @@
 #include "platform/ui/wait_cursor.h"
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <optional>
 #include <sqlite3.h>
 #include <utility>
@@ -246,12 +244,9 @@ void BillingListModel::showFirstRows()
         return;
     {
         std::optional<ui::WaitCursor> hourglass;
-        std::optional<db::ToldWait> told; // the screen takes no input meanwhile
         if (!m_reading->isFinished())
             hourglass.emplace();
-        if (m_first->in.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            told.emplace();
-        m_first->in.wait();
+        db::waitTold(m_first->in); // the screen takes no input meanwhile
     }
     if (!m_first->partial) {
         showRead();

@@ -11,7 +11,6 @@
 #include <QObject>
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
@@ -121,11 +120,8 @@ public:
             return false;
         m_shown = true;
         try {
-            if (m_readDone.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-                // The owner's thread takes no input while it waits for the read.
-                const ToldWait told;
-                m_readDone.wait();
-            }
+            // The owner's thread takes no input while it waits for the read.
+            waitTold(m_readDone);
             m_readDone.get();
         } catch (...) {
             failed(std::current_exception());

@@ -57,6 +57,24 @@ bool isPlainFile(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The lock file `lock` of one of the program's temporaries, opened and
+// locked when it is there, a file itself (not a link) and free: its writer
+// is gone. -1 otherwise (a lock this user may not open, another account's,
+// may be held: its writer is taken to be at work). The caller closes it.
+int takeFreeLock(const QByteArray &lock)
+{
+    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st
+    { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // no lock file of ours, or its maker is still at work
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 QString tempPathBeside(const QString &path, const char *what)
@@ -268,15 +286,9 @@ int sweepLockedTemporary(const QString &path)
     // The lock file is the mark of the program's own temporaries (made
     // before the temporary, removed after it): without one, or with one that
     // another account's writer may be holding, the file is not ours to take.
-    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = takeFreeLock(lock);
     if (fd < 0)
         return 0;
-    struct stat st
-    { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd); // no lock file of ours, or its maker is still at work
-        return 0;
-    }
     int removed = 0;
     // A link under one of these names is no file the program made.
     for (const QByteArray &file : {base, base + "-journal"})
@@ -445,18 +457,11 @@ int sweepPartials(const QString &folder, const std::function<bool(const QString 
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         // The lock file, made before the temporary and removed after it, is
         // the mark of a writer of this program: without one, the files are
-        // not ours. One that this user may not open (another account's) may
-        // be held: its writer is taken to be at work.
+        // not ours.
         const QByteArray lock = dirName + '/' + it.key() + ".lck";
-        const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = takeFreeLock(lock);
         if (fd < 0)
             continue;
-        struct stat st
-        { };
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd); // no lock file of ours, or its writer is still at work
-            continue;
-        }
         for (const QByteArray &name : it.value()) {
             const QByteArray path = dirName + '/' + name;
             if (!name.endsWith(".lck") && isPlainFile(path) && ::unlink(path.constData()) == 0)

@@ -4,6 +4,8 @@
 // lock), told to one listener of the program: a thread that sleeps in them
 // takes no input, and what the user gives meanwhile is what the listener
 // may want to know the time of.
+#include <future>
+
 namespace zt::db {
 
 // Called on the waiting thread, just before a pause's sleep (`sleeping`
@@ -28,6 +30,10 @@ public:
     ToldWait(const ToldWait &) = delete;
     ToldWait &operator=(const ToldWait &) = delete;
 };
+
+// Waits for `done`, as a ToldWait when it is not done yet (a wait for work
+// already done is no pause).
+void waitTold(const std::future<void> &done);
 
 // How many ToldWaits have begun in the program (a test gives its input
 // once the wait it watches has begun).

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <atomic>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace zt::db {
@@ -93,6 +94,14 @@ ToldWait::ToldWait()
     // only once the listener knows of it.
     detail::tellLockPause(true, true);
     g_toldWaits.fetch_add(1);
+}
+
+void waitTold(const std::future<void> &done)
+{
+    if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return;
+    const ToldWait told;
+    done.wait();
 }
 
 long long toldWaitsBegun()
