@@ -126,6 +126,22 @@ protected:
 
     QStringList storedRows() { return zt::test::storedRows(*club, bank); }
 
+    // The register shown at 1100 x 600 with every row read.
+    static void showWhole(frmChkRegister &reg)
+    {
+        reg.resize(1100, 600);
+        reg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
+        ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
+    }
+    // The grid drawn as the user sees it (after each key).
+    static void drawn(QTableView &grid)
+    {
+        grid.viewport()->repaint();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
     static inline const QString kLongPayee = QStringLiteral("Northwest Regional Aquatics Center");
     qint32 bank = 0;
     int textReads = 0;
@@ -209,17 +225,9 @@ TEST_F(LongRegister, LongPayeesAndNotesAboveTheFirstScreenShowWholeWhenScrolledT
         SCOPED_TRACE(home ? "Home" : "Page Up");
         frmChkRegister reg(*club, bank);
         ASSERT_TRUE(reg.IsLoaded());
-        reg.resize(1100, 600);
-        reg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
-        ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(showWhole(reg));
         QTableView &grid = reg.grid();
-        // Drawn as the user sees it, and after each key.
-        const auto drawn = [&grid] {
-            grid.viewport()->repaint();
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-        };
+        const auto drawn = [&grid] { LongRegister::drawn(grid); };
         drawn();
         countTextReads();
         textReads = 0;
@@ -424,17 +432,9 @@ TEST_F(LongRegister, TheLongTextsOfTheScreenShownShowWholeWhateverWasScrolledBef
         SCOPED_TRACE(notesFirst ? "notes first, then Home" : "Home first, then the notes");
         frmChkRegister reg(*club, bank);
         ASSERT_TRUE(reg.IsLoaded());
-        reg.resize(1100, 600);
-        reg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reg));
-        ASSERT_TRUE(QTest::qWaitFor([&reg] { return !reg.model().restPending(); }, 10000));
+        ASSERT_NO_FATAL_FAILURE(showWhole(reg));
         QTableView &grid = reg.grid();
-        // Drawn as the user sees it, and after each key.
-        const auto drawn = [&grid] {
-            grid.viewport()->repaint();
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-        };
+        const auto drawn = [&grid] { LongRegister::drawn(grid); };
         drawn();
 
         // The room the three columns share: made to hold a long payee or a

@@ -506,40 +506,28 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
     const qint64 fileGrowth = std::max<qint64>(0, QFileInfo(plainPath).size() - sizeBefore);
     ASSERT_EQ(Rows(plain, history, all).size(), 2 * accounts);
 
-    // The room one account's close-out takes: its journal.
-    qint64 oneAccount = 0;
-    {
-        const QString onePath = CopyOf(path, QStringLiteral("one.zdb"));
-        db::Database one(onePath, db::OpenMode::Shared);
-        FailingDisk::measure(onePath);
-        ASSERT_EQ(CloseOutAccounts(one, {ids.at(accounts / 2)}, false, Money(), day).accountsClosed, 1);
-        oneAccount = FailingDisk::peakGrowth();
+    // The room the close-out of `some` accounts takes on a copy of the club,
+    // with how many it closed out.
+    const auto closeOutRoom = [&](const QString &name, const QList<qint32> &some) {
+        const QString copy = CopyOf(path, name);
+        db::Database d(copy, db::OpenMode::Shared);
+        FailingDisk::measure(copy);
+        const int closed = CloseOutAccounts(d, some, false, Money(), day).accountsClosed;
+        const qint64 growth = FailingDisk::peakGrowth();
         FailingDisk::heal();
-    }
+        return std::pair{closed, growth};
+    };
+    // The room one account's close-out takes: its journal.
+    const auto [oneClosed, oneAccount] = closeOutRoom(QStringLiteral("one.zdb"), {ids.at(accounts / 2)});
+    ASSERT_EQ(oneClosed, 1);
     ASSERT_GT(oneAccount, 0);
     // The room a batch of a tenth of the aim takes.
-    qint64 tenthBatch = 0;
-    {
-        const QString tenthPath = CopyOf(path, QStringLiteral("tenth.zdb"));
-        db::Database tenth(tenthPath, db::OpenMode::Shared);
-        FailingDisk::measure(tenthPath);
-        ASSERT_EQ(CloseOutAccounts(tenth, ids.mid(accounts / 2, batch / 10), false, Money(), day).accountsClosed,
-                  batch / 10);
-        tenthBatch = FailingDisk::peakGrowth();
-        FailingDisk::heal();
-    }
+    const auto [tenthClosed, tenthBatch] = closeOutRoom(QStringLiteral("tenth.zdb"), ids.mid(accounts / 2, batch / 10));
+    ASSERT_EQ(tenthClosed, batch / 10);
     ASSERT_GT(tenthBatch, oneAccount);
     // The room a batch of a third of the aim takes.
-    qint64 thirdBatch = 0;
-    {
-        const QString thirdPath = CopyOf(path, QStringLiteral("third.zdb"));
-        db::Database third(thirdPath, db::OpenMode::Shared);
-        FailingDisk::measure(thirdPath);
-        ASSERT_EQ(CloseOutAccounts(third, ids.mid(accounts / 2, batch / 3), false, Money(), day).accountsClosed,
-                  batch / 3);
-        thirdBatch = FailingDisk::peakGrowth();
-        FailingDisk::heal();
-    }
+    const auto [thirdClosed, thirdBatch] = closeOutRoom(QStringLiteral("third.zdb"), ids.mid(accounts / 2, batch / 3));
+    ASSERT_EQ(thirdClosed, batch / 3);
     ASSERT_GT(thirdBatch, tenthBatch);
     // The disk's room as the disk under the club reports it, and as a disk
     // reports it that gives less than it says: the free space of the disk
