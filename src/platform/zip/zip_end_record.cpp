@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,13 +31,23 @@ constexpr quint32 kNoOffset = 0xffffffffu;
 // allocation each), and every byte of either header itself.
 constexpr quint64 kEntryWork = 2048;
 constexpr quint64 kExtraFieldWork = 48;
+// Its consistency check then adds each local extra field to the entry's
+// list of fields unless an equal one is there: it steps through the list
+// from its start, comparing ids and sizes (a step of a linked list, about
+// as long as a byte read), and the data where both are the same (a further
+// step, and one for every 8 bytes compared). A header of thousands of
+// distinct fields so costs each pair of them one step.
+constexpr quint64 kFieldStepWork = 1;
+constexpr quint64 kDataCompareWork = 1;
+constexpr quint64 kDataBytesPerWork = 8;
+// Below this the merge of a header's fields is weighed at its most, unseen.
+constexpr quint64 kSmallMergeWork = 4096;
 // What an archive of at most `limit` members may need: a generous share per
 // member (one of the program's 1,000 members with a long name, ZIP64 and
 // time extras weighs under 3,000, and the share leaves room for a second
-// record naming the same directory), and room for one member of any size.
-// At the most libzip's open then does some four times the work of a plain
-// archive of 1,000 members.
-constexpr quint64 kMemberWork = 6144;
+// record naming the same directory, which libzip may read twice over), and
+// room for one member of any size.
+constexpr quint64 kMemberWork = 8192;
 constexpr quint64 kLargestMemberWork = quint64(1) << 20;
 
 quint64 openWorkFor(quint64 limit)
@@ -113,14 +124,96 @@ QByteArray bytesAt(QIODevice &file, qint64 size, qint64 at, qint64 length)
     return bytes.size() == length ? bytes : QByteArray();
 }
 
-// How many extra fields libzip makes of `length` bytes of a header's extra
-// data (at most: it gives up at a field that runs past the end).
-quint64 extraFields(const char *extra, qint64 length)
+// One extra field of a header, its data pointing into the header's bytes.
+struct Field
 {
-    quint64 fields = 0;
-    for (qint64 at = 0; length - at >= 4; ++fields)
-        at += 4 + qint64(little(extra + at + 2, 2));
-    return fields;
+    quint64 id;
+    qint64 size;
+    const char *data;
+};
+
+// The extra fields libzip makes of `length` bytes of a header's extra data
+// (at most: it gives up at a field that runs past the end), into `fields`.
+void extraFields(const char *extra, qint64 length, std::vector<Field> &fields)
+{
+    fields.clear();
+    for (qint64 at = 0; length - at >= 4;) {
+        const qint64 size = qint64(little(extra + at + 2, 2));
+        fields.push_back({little(extra + at, 2), std::min(size, length - at - 4), extra + at + 4});
+        at += 4 + size;
+    }
+}
+
+// What libzip's consistency check does when it adds the fields of an
+// entry's local header to those of its central one (`list`): each local
+// field is compared with the list's fields from the first until an equal
+// one (same id, size and data) is found, and appended when none is. The
+// steps and data comparisons that takes are counted, not taken: each
+// field's first place in the list and its rank among the fields of its id
+// and size are looked up. Nothing once the work passes `allowed`. Fields
+// libzip keeps to itself (ZIP64, Unicode names) stay in the list: that
+// weighs no less than it does.
+std::optional<quint64> mergeWork(const std::vector<Field> &list, const std::vector<Field> &local, quint64 allowed)
+{
+    // An entry without central fields takes the local list as it is.
+    if (list.empty() || local.empty())
+        return 0;
+    const auto compareWork = [](const Field &f) { return kDataCompareWork + quint64(f.size) / kDataBytesPerWork; };
+    // The handful of fields of an ordinary header: weighed as though every
+    // step compared data and no field were found.
+    quint64 most = 0;
+    for (std::size_t i = 0; i < local.size() && most <= kSmallMergeWork; ++i)
+        most += quint64(list.size() + i) * (kFieldStepWork + compareWork(local[i]));
+    if (most <= kSmallMergeWork)
+        return most <= allowed ? std::optional<quint64>(most) : std::nullopt;
+
+    struct Key
+    {
+        quint64 id;
+        std::string_view data;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return std::hash<std::string_view>()(k.data) ^ std::size_t(k.id * 0x9e3779b97f4a7c15u);
+        }
+    };
+    struct Place
+    {
+        std::size_t at;   // first place in the list
+        std::size_t rank; // fields of its id and size up to there, itself included
+    };
+    const auto keyOf = [](const Field &f) { return Key{f.id, std::string_view(f.data, std::size_t(f.size))}; };
+    const auto shapeOf = [](const Field &f) { return (f.id << 32) | quint64(f.size); };
+    std::unordered_map<Key, Place, KeyHash> places;
+    std::unordered_map<quint64, std::size_t> ofShape;
+    places.reserve(list.size() + local.size());
+    std::size_t length = 0;
+    const auto append = [&](const Field &f) {
+        const std::size_t rank = ++ofShape[shapeOf(f)];
+        places.emplace(keyOf(f), Place{length, rank});
+        ++length;
+    };
+    for (const Field &f : list)
+        append(f);
+    quint64 work = 0;
+    for (const Field &f : local) {
+        const auto equal = places.find(keyOf(f));
+        if (equal != places.end()) {
+            work += quint64(equal->second.at + 1) * kFieldStepWork + quint64(equal->second.rank) * compareWork(f);
+        } else {
+            const auto shape = ofShape.find(shapeOf(f));
+            const std::size_t compared = shape != ofShape.end() ? shape->second : 0;
+            work += quint64(length) * kFieldStepWork + quint64(compared) * compareWork(f);
+        }
+        if (work > allowed)
+            return std::nullopt;
+        if (equal == places.end())
+            append(f);
+    }
+    return work;
 }
 
 // The local header's offset that a ZIP64 extra field of a central header
@@ -207,12 +300,10 @@ public:
             }
             if (quint64(passed.size()) >= m_limit)
                 return stopped(Stop::TooMany);
-            const std::optional<quint64> entry = entryWork(at, header);
+            const std::optional<quint64> entry = entryWork(at, header, workLeft - work);
             if (!entry)
                 return stopped(Stop::TooLarge);
             work += *entry;
-            if (work > workLeft)
-                return stopped(Stop::TooLarge);
             passed.push_back({at, *entry});
             at = next;
         }
@@ -236,8 +327,8 @@ private:
 
     // What libzip's open does with the central header at `at` (whose fixed
     // part `header` holds) and the local header it names; nothing when the
-    // bytes to read are spent.
-    std::optional<quint64> entryWork(qint64 at, const char *header)
+    // bytes to read are spent, or once the work passes `allowed`.
+    std::optional<quint64> entryWork(qint64 at, const char *header, quint64 allowed)
     {
         const qint64 nameBytes = qint64(little(header + 28, 2));
         const qint64 extraBytes = qint64(little(header + 30, 2));
@@ -246,14 +337,20 @@ private:
         const bool packedThere = little(header + 20, 4) == kNoOffset;
         std::optional<quint64> localAt = little(header + 42, 4);
         quint64 work = kEntryWork + quint64(kHeaderBytes + nameBytes + extraBytes + commentBytes);
+        m_fields.clear();
         if (extraBytes > 0) {
+            // Valid until the next read of a directory header: the local
+            // header's fields are read into blocks of their own.
             const char *extra = m_headers.at(at + kHeaderBytes + nameBytes, extraBytes);
             if (!extra)
                 return std::nullopt;
-            work += kExtraFieldWork * extraFields(extra, extraBytes);
+            extraFields(extra, extraBytes, m_fields);
+            work += kExtraFieldWork * quint64(m_fields.size());
             if (*localAt == kNoOffset)
                 localAt = zip64Offset(extra, extraBytes, sizeThere, packedThere);
         }
+        if (work > allowed)
+            return std::nullopt;
         if (!localAt || *localAt > quint64(m_locals.size()))
             return work;
         const char *local = m_locals.at(qint64(*localAt), kLocalHeaderBytes);
@@ -265,12 +362,21 @@ private:
         const qint64 localExtra = qint64(little(local + 28, 2));
         work += quint64(kLocalHeaderBytes + localName + localExtra);
         if (localExtra > 0) {
-            if (const char *extra = m_locals.at(qint64(*localAt) + kLocalHeaderBytes + localName, localExtra))
-                work += kExtraFieldWork * extraFields(extra, localExtra);
+            const char *extra = m_locals.at(qint64(*localAt) + kLocalHeaderBytes + localName, localExtra);
             if (m_readLeft < 0)
                 return std::nullopt;
+            if (extra) {
+                extraFields(extra, localExtra, m_localFields);
+                work += kExtraFieldWork * quint64(m_localFields.size());
+                if (work > allowed)
+                    return std::nullopt;
+                const std::optional<quint64> merged = mergeWork(m_fields, m_localFields, allowed - work);
+                if (!merged)
+                    return std::nullopt;
+                work += *merged;
+            }
         }
-        return work;
+        return work > allowed ? std::nullopt : std::optional<quint64>(work);
     }
 
     Blocks m_headers;
@@ -278,6 +384,9 @@ private:
     const qint64 &m_readLeft;
     quint64 m_limit;
     std::unordered_map<qint64, Chain> m_chains;
+    // The central and local fields of the entry weighed last.
+    std::vector<Field> m_fields;
+    std::vector<Field> m_localFields;
     Stop m_stop = Stop::None;
 };
 
@@ -305,15 +414,20 @@ EntryCount WalkedEntryCount(QIODevice &file, qint64 size, quint64 limit)
         return {std::nullopt, true};
     };
 
-    // Every record shape in the tail, from the end backwards: a reader may
-    // take any of them, so none may name a directory past the limit, and
-    // all of them together no more than libzip may read. The real one is
-    // the record its directory ends at; of those, one whose comment runs to
-    // the end of the file before one followed by stray bytes, and the one
-    // of most headers (a comment's record may name an empty directory of
-    // its own).
+    // Every record shape in the tail, in the order libzip meets them: a
+    // reader may take any of them, so none may name a directory past the
+    // limit, and all of them together no more than libzip may read. The
+    // real one is the record its directory ends at; of those, one whose
+    // comment runs to the end of the file before one followed by stray
+    // bytes, and the one of most headers (a comment's record may name an
+    // empty directory of its own).
     std::optional<quint64> exact, loose;
-    for (qsizetype at = tail.size() - kEndRecordBytes; at >= 0; --at) {
+    // libzip's consistent open reads the directory of each record whose
+    // comment runs to the end of the file; while the first of them fails
+    // its check, it checks that one again beside every later one. The work
+    // of that first directory is weighed once more for each of them.
+    std::optional<quint64> firstRead;
+    for (qsizetype at = 0; at <= tail.size() - kEndRecordBytes; ++at) {
         const char *record = tail.constData() + at;
         if (!hasSignature(record, "PK\x05\x06"))
             continue;
@@ -345,7 +459,17 @@ EntryCount WalkedEntryCount(QIODevice &file, qint64 size, quint64 limit)
             }
         }
         // libzip reads one of the two directories for this record.
-        workLeft -= std::max(plain->work, large ? large->work : 0);
+        const quint64 work = std::max(plain->work, large ? large->work : 0);
+        workLeft -= work;
+        if (comment == after) {
+            if (!firstRead) {
+                firstRead = work;
+            } else {
+                if (*firstRead > workLeft)
+                    return {std::nullopt, true};
+                workLeft -= *firstRead;
+            }
+        }
 
         if (comment > after)
             continue;

@@ -116,12 +116,14 @@ QByteArray withoutZip64(QByteArray zip, qsizetype count)
 struct Shape
 {
     qsizetype count = 1;
-    int nameBytes = 12;      // each name this long, "a" repeated after the number
-    QByteArray centralExtra; // extra data of each central header, beside any ZIP64 field
-    QByteArray localExtra;   // the same of each local header
-    int commentBytes = 0;    // each member's comment
-    bool zip64 = false;      // sizes and offsets in ZIP64 extra fields
-    qsizetype records = 0;   // end records in the comment, record k naming header k
+    int nameBytes = 12;            // each name this long, "a" repeated after the number
+    QByteArray centralExtra;       // extra data of each central header, beside any ZIP64 field
+    QByteArray localExtra;         // the same of each local header
+    int commentBytes = 0;          // each member's comment
+    bool zip64 = false;            // sizes and offsets in ZIP64 extra fields
+    qsizetype records = 0;         // end records in the comment, record k naming header k
+    bool recordsNameLast = false;  // each of them naming the last header instead
+    bool lastLocalDiffers = false; // the last member's local header names another
 };
 
 // An extra field of `id` holding `bytes` bytes.
@@ -133,6 +135,23 @@ QByteArray extraField(quint16 id, int bytes)
     f += char(bytes & 0xff);
     f += char(bytes >> 8);
     return f + QByteArray(bytes, 'e');
+}
+
+// `count` extra fields: of distinct ids from 0x0100 + `first` and no data,
+// or of one id and distinct 2-byte data from `first`.
+QByteArray manyFields(int count, bool distinctIds, int first)
+{
+    QByteArray fields;
+    for (int i = first; i < first + count; ++i) {
+        if (distinctIds) {
+            fields += extraField(quint16(0x0100 + i), 0);
+        } else {
+            fields += extraField(0x4242, 0).left(2) + QByteArray("\x02\x00", 2);
+            fields += char(i & 0xff);
+            fields += char(i >> 8);
+        }
+    }
+    return fields;
 }
 
 // An archive of stored members "C1\r\n", laid out as `shape` says.
@@ -171,9 +190,10 @@ QByteArray shapedZip(const Shape &shape)
         put(body, crc, 4);
         put(body, wide ? wide : quint64(data.size()), 4);
         put(body, wide ? wide : quint64(data.size()), 4);
+        const QByteArray localName = shape.lastLocalDiffers && i == shape.count - 1 ? "x" + name.mid(1) : name;
         put(body, quint64(name.size()), 2);
         put(body, quint64(localExtra.size()), 2);
-        body += name + localExtra + data;
+        body += localName + localExtra + data;
         headerAt << directory.size();
         put(directory, 0x02014b50, 4);
         put(directory, 45, 2);
@@ -207,7 +227,7 @@ QByteArray shapedZip(const Shape &shape)
     };
     endRecord(0, shape.records * 22);
     for (qsizetype k = 0; k < shape.records; ++k)
-        endRecord(qMin(k, shape.count), (shape.records - 1 - k) * 22);
+        endRecord(shape.recordsNameLast ? shape.count - 1 : qMin(k, shape.count), (shape.records - 1 - k) * 22);
     return out;
 }
 
@@ -649,9 +669,29 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
              s.localExtra = QByteArray(4096, '\0');
          }),
          true, std::nullopt},
+        {"6 empty members, 10,922 fields of one id with distinct data in each header", shaped([&](Shape &s) {
+             s.count = 6;
+             s.centralExtra = manyFields(10922, false, 0);
+             s.localExtra = manyFields(10922, false, 10922);
+         }),
+         true, std::nullopt},
+        {"4 empty members, 16,383 empty fields of distinct ids in each header", shaped([&](Shape &s) {
+             s.count = 4;
+             s.centralExtra = manyFields(16383, true, 0);
+             s.localExtra = s.centralExtra;
+         }),
+         true, std::nullopt},
         {"1,000 plain members, 1,000 records naming header k", shaped([&](Shape &s) {
              s.count = 1000;
              s.records = 1000;
+         }),
+         true, std::nullopt},
+        {"1,000 members, the last one's local header naming another, 999 records naming the last header",
+         shaped([&](Shape &s) {
+             s.count = 1000;
+             s.records = 999;
+             s.recordsNameLast = true;
+             s.lastLocalDiffers = true;
          }),
          true, std::nullopt},
         {"1,000 members of 255-byte names with ZIP64 and time extras", shaped([&](Shape &s) {
@@ -670,6 +710,12 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
              s.records = 1;
          }),
          false, 1000},
+        {"6 members, 500 fields of one id with distinct data in each header", shaped([&](Shape &s) {
+             s.count = 6;
+             s.centralExtra = manyFields(500, false, 0);
+             s.localExtra = manyFields(500, false, 500);
+         }),
+         false, 6},
         {"1,000 members with comments of 1,000 bytes", shaped([&](Shape &s) {
              s.count = 1000;
              s.commentBytes = 1000;
@@ -688,17 +734,22 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
         QBuffer buffer;
         buffer.setData(c.bytes);
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-        QElapsedTimer clock;
-        clock.start();
+        test::CpuClock walking;
         const EntryCount walked = WalkedEntryCount(buffer, buffer.size(), 1000);
-        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_LT(walking.elapsed(), 50);
         EXPECT_EQ(walked.oversized, c.oversized);
         EXPECT_EQ(walked.members, c.counted);
-        if (c.oversized)
-            continue;
+        // Weighed and refused, or weighed and opened by libzip, in a
+        // moment of this process's own time.
         test::TempDir dir;
         writeFile(dir.file("real.zip"), c.bytes);
+        test::CpuClock cpu;
         const Reader reader(dir.file("real.zip"));
+        EXPECT_LT(cpu.elapsed(), 100);
+        if (c.oversized) {
+            EXPECT_EQ(reader.code(), kOversizedDirectory);
+            continue;
+        }
         ASSERT_TRUE(reader.isOpen()) << reader.message().toStdString();
         EXPECT_EQ(quint64(reader.members().size()), *c.counted);
     }
