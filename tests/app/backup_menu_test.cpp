@@ -275,7 +275,8 @@ TEST_F(FileMenuBackup, UnzipFileEmptiesTheFolderAndUnpacksFlat)
 
 // A zip of 100,000 files is more than Unzip File's uses (a set of meet or
 // roster files, a backup) hold, and one whose thousand end records name a
-// directory swollen with extra data is no ordinary zip: each is refused
+// directory swollen with extra data, or whose members' headers hold
+// thousands of distinct extra fields, is no ordinary zip: each is refused
 // within a moment with the reason, before any of its entries is read, and
 // nothing written into the unzip folder. Restore refuses each as soon as it
 // is chosen.
@@ -288,11 +289,18 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         many, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n",
         backup::HeaderBytes(backup::BackupCommentHeader({}, {}, {}))));
     const QString swollen = dir.file(QStringLiteral("ZT-BkUpSwollen-01.zip"));
-    {
-        QFile f(swollen);
-        const QByteArray bytes = swollenDirectoryZip(1000, 32000, 1000);
+    const QString pairs = dir.file(QStringLiteral("ZT-BkUpPairs-01.zip"));
+    const QString ids = dir.file(QStringLiteral("ZT-BkUpIds-01.zip"));
+    for (const auto &[path, bytes] :
+         {std::pair{swollen, swollenDirectoryZip(1000, 32000, 1000)},
+          std::pair{pairs, manyExtraFieldsZip(6, 10922, false)}, std::pair{ids, manyExtraFieldsZip(4, 16383, true)}}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
+    const QString oversized =
+        QStringLiteral("The archive's list of its files is far larger than any archive of up to %1 files needs: it "
+                       "is damaged or no ordinary zip file.")
+            .arg(QLocale().toString(1000));
     const QString folder = UnzipFolder();
     const struct
     {
@@ -301,26 +309,30 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         QString refusal;
     } cases[] = {
         {many, 1007, QStringLiteral("The archive holds more than %1 files to unpack.").arg(QLocale().toString(1000))},
-        {swollen, 1008,
-         QStringLiteral("The archive's list of its files is far larger than any archive of up to %1 files needs: it "
-                        "is damaged or no ordinary zip file.")
-             .arg(QLocale().toString(1000))},
+        {swollen, 1008, oversized},
+        {pairs, 1008, oversized},
+        {ids, 1008, oversized},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.zipPath.toStdString());
         QElapsedTimer clock;
+        CpuClock cpu;
         qint64 unzipMs = -1;
+        qint64 unzipCpuMs = -1;
         prompts.choose(c.zipPath);
         modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
             prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
             prompts.press(ui::Button::Ok);  // the refusal
             clock.start();
+            cpu.start();
             click(d, QStringLiteral("cmdImport_0"));
             unzipMs = clock.elapsed();
+            unzipCpuMs = cpu.elapsed();
         });
         trigger("mnuFile_5");
         EXPECT_GE(unzipMs, 0);
         EXPECT_LT(unzipMs, 300);
+        EXPECT_LT(unzipCpuMs, 100);
         EXPECT_TRUE(
             shown(QStringLiteral("There was an error Unzipping the file.  Error: %1\r").arg(c.code) + c.refusal));
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
@@ -333,6 +345,7 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         trigger("mnuFile_4");
         EXPECT_GE(restoreClock.elapsed(), 0);
         EXPECT_LT(restoreClock.elapsed(), 300);
+        EXPECT_LT(restoreClock.cpuElapsed(), 100);
         EXPECT_TRUE(shown(QStringLiteral("This is not a Zentally backup.\r\r") + c.refusal));
         ASSERT_TRUE(gDBOpen);
         EXPECT_EQ(state(), QStringLiteral("kept"));

@@ -427,9 +427,11 @@ TEST_F(ImportProgram, AZipThatCannotBeUnpackedSaysWhy)
     EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
 }
 
-// A zip of a hundred thousand one-line roster files, and one whose thousand
-// end records name a directory swollen with extra data, are refused within a
-// moment of their choice, before any of their entries is read.
+// A zip of a hundred thousand one-line roster files, one whose thousand end
+// records name a directory swollen with extra data, and ones whose members'
+// headers hold thousands of distinct extra fields (which libzip's open
+// compares pair by pair), are refused within a moment of their choice,
+// before any of their entries is read.
 TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
 {
     clubWithKnownAthlete();
@@ -437,11 +439,18 @@ TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
     ASSERT_TRUE(writeManyMembersZip(
         many, 100000, [](qsizetype i) { return QStringLiteral("team%1.ob3").arg(i).toLatin1(); }, "C1\r\n"));
     const QString swollen = dataFolder() + "/swollen.zip";
-    {
-        QFile f(swollen);
-        const QByteArray bytes = swollenDirectoryZip(1000, 32000, 1000);
+    const QString pairs = dataFolder() + "/pairs.zip";
+    const QString ids = dataFolder() + "/ids.zip";
+    for (const auto &[path, bytes] :
+         {std::pair{swollen, swollenDirectoryZip(1000, 32000, 1000)},
+          std::pair{pairs, manyExtraFieldsZip(6, 10922, false)}, std::pair{ids, manyExtraFieldsZip(4, 16383, true)}}) {
+        QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
+    const QString oversized =
+        "There was an error extracting from your ZIP file.  Error: 1008\nThe archive's list of its files is "
+        "far larger than any archive of up to "
+        + QLocale().toString(1000) + " files needs: it is damaged or no ordinary zip file.";
     const struct
     {
         QString zipPath;
@@ -452,10 +461,9 @@ TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
              + QLocale().toString(1000)
              + " files, more than any set of meet or roster files: it was not unzipped. Please check that "
                "you chose the right file."},
-        {swollen,
-         "There was an error extracting from your ZIP file.  Error: 1008\nThe archive's list of its files is "
-         "far larger than any archive of up to "
-             + QLocale().toString(1000) + " files needs: it is damaged or no ordinary zip file."},
+        {swollen, oversized},
+        {pairs, oversized},
+        {ids, oversized},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.zipPath.toStdString());
@@ -466,6 +474,7 @@ TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
         trigger("mnuImport_0");
         EXPECT_GE(clock.elapsed(), 0);
         EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_LT(clock.cpuElapsed(), 100);
         ASSERT_GE(prompts.shown().size(), 2);
         EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text, c.refusal);
         EXPECT_EQ(prompts.shown().last().text, "A valid account/athlete file was not selected.");

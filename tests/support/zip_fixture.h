@@ -249,6 +249,75 @@ inline QByteArray swollenDirectoryZip(qsizetype count, qsizetype extraBytes, qsi
     return out;
 }
 
+// The bytes of an archive of `count` empty members "<k>team.ob3" whose
+// central and local headers each hold `fields` extra fields: of distinct ids
+// and no data, the same in both headers, or of one id and distinct 2-byte
+// data, the local header's other than the central one's. libzip's
+// consistent open compares every local field with the central ones before
+// it, and with the local ones it added: each pair of distinct fields once.
+inline QByteArray manyExtraFieldsZip(qsizetype count, int fields, bool distinctIds)
+{
+    const auto put = [](QByteArray &out, quint64 value, int width) {
+        for (int i = 0; i < width; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+    };
+    const auto extra = [&](int first) {
+        QByteArray bytes;
+        for (int i = first; i < first + fields; ++i) {
+            put(bytes, distinctIds ? quint64(0x0100 + i) : 0x4242, 2);
+            put(bytes, distinctIds ? 0 : 2, 2);
+            if (!distinctIds)
+                put(bytes, quint64(i), 2);
+        }
+        return bytes;
+    };
+    const QByteArray central = extra(0);
+    const QByteArray local = distinctIds ? central : extra(fields);
+    QByteArray body;
+    QByteArray directory;
+    for (qsizetype k = 0; k < count; ++k) {
+        const QByteArray name = QByteArray::number(k) + "team.ob3";
+        const quint64 at = quint64(body.size());
+        put(body, 0x04034b50, 4);
+        put(body, 20, 2);
+        put(body, 0, 2);
+        put(body, 0, 2);
+        put(body, 0, 4);
+        put(body, 0, 4);
+        put(body, 0, 4);
+        put(body, 0, 4);
+        put(body, quint64(name.size()), 2);
+        put(body, quint64(local.size()), 2);
+        body += name + local;
+        put(directory, 0x02014b50, 4);
+        put(directory, 20, 2);
+        put(directory, 20, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 4);
+        put(directory, 0, 4);
+        put(directory, 0, 4);
+        put(directory, 0, 4);
+        put(directory, quint64(name.size()), 2);
+        put(directory, quint64(central.size()), 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 2);
+        put(directory, 0, 4);
+        put(directory, at, 4);
+        directory += name + central;
+    }
+    QByteArray out = body + directory;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);
+    put(out, quint64(count), 2);
+    put(out, quint64(count), 2);
+    put(out, quint64(directory.size()), 4);
+    put(out, quint64(body.size()), 4);
+    put(out, 0, 2);
+    return out;
+}
+
 // The same written to `path`; true on success.
 inline bool writeManyMembersZip(const QString &path, qsizetype count, const std::function<QByteArray(qsizetype)> &name,
                                 const QByteArray &data, const QByteArray &comment = {})

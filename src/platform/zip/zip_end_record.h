@@ -48,9 +48,13 @@ struct EntryCount
 // local header of each entry of it; what that comes to over all records is
 // weighed as the headers are walked, and past what `limit` members may need
 // (a generous share per member, and room for one member of any size) the
-// walk stops and the archive is `oversized`. The bytes read are bounded by
-// the same measure. Every offset and length read from the file is checked
-// against the file before it is used.
+// walk stops and the archive is `oversized`. The weight is what the open
+// does: each entry, each byte of its headers, each extra field parsed, the
+// merge of the local header's extra fields into the central ones (a scan of
+// the list for each local field, so every pair of distinct fields counts),
+// and the check of the first directory read again beside every later one.
+// The bytes read are bounded by the same measure. Every offset and length
+// read from the file is checked against the file before it is used.
 EntryCount WalkedEntryCount(QIODevice &file, qint64 size, quint64 limit);
 
 } // namespace zt::zip

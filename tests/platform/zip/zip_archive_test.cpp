@@ -137,23 +137,6 @@ QByteArray extraField(quint16 id, int bytes)
     return f + QByteArray(bytes, 'e');
 }
 
-// `count` extra fields: of distinct ids from 0x0100 + `first` and no data,
-// or of one id and distinct 2-byte data from `first`.
-QByteArray manyFields(int count, bool distinctIds, int first)
-{
-    QByteArray fields;
-    for (int i = first; i < first + count; ++i) {
-        if (distinctIds) {
-            fields += extraField(quint16(0x0100 + i), 0);
-        } else {
-            fields += extraField(0x4242, 0).left(2) + QByteArray("\x02\x00", 2);
-            fields += char(i & 0xff);
-            fields += char(i >> 8);
-        }
-    }
-    return fields;
-}
-
 // An archive of stored members "C1\r\n", laid out as `shape` says.
 QByteArray shapedZip(const Shape &shape)
 {
@@ -669,18 +652,10 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
              s.localExtra = QByteArray(4096, '\0');
          }),
          true, std::nullopt},
-        {"6 empty members, 10,922 fields of one id with distinct data in each header", shaped([&](Shape &s) {
-             s.count = 6;
-             s.centralExtra = manyFields(10922, false, 0);
-             s.localExtra = manyFields(10922, false, 10922);
-         }),
-         true, std::nullopt},
-        {"4 empty members, 16,383 empty fields of distinct ids in each header", shaped([&](Shape &s) {
-             s.count = 4;
-             s.centralExtra = manyFields(16383, true, 0);
-             s.localExtra = s.centralExtra;
-         }),
-         true, std::nullopt},
+        {"6 empty members, 10,922 fields of one id with distinct data in each header",
+         test::manyExtraFieldsZip(6, 10922, false), true, std::nullopt},
+        {"4 empty members, 16,383 empty fields of distinct ids in each header",
+         test::manyExtraFieldsZip(4, 16383, true), true, std::nullopt},
         {"1,000 plain members, 1,000 records naming header k", shaped([&](Shape &s) {
              s.count = 1000;
              s.records = 1000;
@@ -710,12 +685,10 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
              s.records = 1;
          }),
          false, 1000},
-        {"6 members, 500 fields of one id with distinct data in each header", shaped([&](Shape &s) {
-             s.count = 6;
-             s.centralExtra = manyFields(500, false, 0);
-             s.localExtra = manyFields(500, false, 500);
-         }),
+        {"6 members, 500 fields of one id with distinct data in each header", test::manyExtraFieldsZip(6, 500, false),
          false, 6},
+        {"4 members, 500 empty fields of distinct ids in each header", test::manyExtraFieldsZip(4, 500, true), false,
+         4},
         {"1,000 members with comments of 1,000 bytes", shaped([&](Shape &s) {
              s.count = 1000;
              s.commentBytes = 1000;
