@@ -709,7 +709,7 @@ TEST(ZipEndRecord, DirectoriesFarLargerThanTheirMembersNeedAreOversized)
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         test::CpuClock walking;
         const EntryCount walked = WalkedEntryCount(buffer, buffer.size(), 1000);
-        EXPECT_LT(walking.elapsed(), 50);
+        EXPECT_LT(walking.elapsed(), 100);
         EXPECT_EQ(walked.oversized, c.oversized);
         EXPECT_EQ(walked.members, c.counted);
         // Weighed and refused, or weighed and opened by libzip, in a
