@@ -46,17 +46,19 @@ struct Filler
     int fd = -1;
     qint64 size = 0;
 
-    // Takes all of the room of the disk under `folder` but `keep` bytes.
-    bool fill(const QString &folder, qint64 keep)
+    // Takes all of the room of the disk it lies on but `keep` bytes. The
+    // room is asked of the file itself (not of its folder by name, which a
+    // shim may answer as a share would).
+    bool fill(qint64 keep)
     {
-        struct statvfs disk;
-        if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
-            return false;
-        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-        size = std::max<qint64>(0, room - keep);
         fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
         if (fd < 0)
             return false;
+        struct statvfs disk;
+        if (::fstatvfs(fd, &disk) != 0)
+            return false;
+        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        size = std::max<qint64>(0, room - keep);
         // The file's own extent blocks take a little: give up a block at a
         // time until the rest fits.
         while (size > 0 && ::posix_fallocate(fd, 0, size) != 0)
@@ -172,7 +174,7 @@ int main(int argc, char **argv)
         landed.push_back({state.done - doneBefore, pages - pagesBefore});
         doneBefore = state.done;
         pagesBefore = pages;
-        if (fillAfterFirst && filler.fd < 0 && !filler.fill(QFileInfo(path).absolutePath(), keep))
+        if (fillAfterFirst && filler.fd < 0 && !filler.fill(keep))
             std::fprintf(stderr, "could not fill the disk\n");
         return true;
     });

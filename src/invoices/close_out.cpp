@@ -250,7 +250,12 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // share, a user's quota): its room no longer sizes a batch up, or the
     // cost of the refused batch, its room per weight, would hold every batch
     // after it near the smallest one refused; the batches grow back from what
-    // landed instead, and the room it reports only holds them down.
+    // landed instead, and the room it reports only holds them down. A disk
+    // that refuses a batch its room said fits (more than half of it) may give
+    // a share of what it reports (one that counts each block twice): from
+    // then on its room counts by how far it has been seen to fall for each
+    // byte the club's files grew by as batches landed, so that the batches
+    // fit the room it has, not one refused try for every other batch.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -317,6 +322,12 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         const QFileInfo journal((realPath.isEmpty() ? clubPath : realPath) + QStringLiteral("-journal"));
         return least + (journal.exists() ? journal.size() : 0);
     };
+    // The bytes the club's files take on the disk: the file and its journal.
+    const auto ownedNow = [&]() -> qint64 {
+        const QString file = realPath.isEmpty() ? clubPath : realPath;
+        const QFileInfo journal(file + QStringLiteral("-journal"));
+        return QFileInfo(file).size() + (journal.exists() ? journal.size() : 0);
+    };
     // Each page a batch writes takes a page and its number and check sum in
     // the journal, or a page added to the file; the journal's header and the
     // file's last block come beside them.
@@ -327,6 +338,22 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     bool tight = false;
     // Whether the room the disk reports is taken as what it can give.
     bool roomTrue = true;
+    // How far the room the disk reports falls for each byte the club's files
+    // grow by, summed over the batches that landed with the room read before
+    // and after them: a disk that tells its room truly gives one, one that
+    // reports twice its room two. Once the disk has refused a batch that the
+    // room it reported said fits, the room counts as what it reports divided
+    // by that, never as more than it reports.
+    qint64 roomFell = 0;
+    qint64 filesGrew = 0;
+    bool roomOverTold = false;
+    // The room and the club's files as read before the last batch that
+    // landed at its first try; -1 when there is none.
+    qint64 roomLast = -1;
+    qint64 ownedLast = -1;
+    const auto roomPerByte = [&] {
+        return filesGrew >= 16 * pageBytes ? std::max(1.0, double(roomFell) / double(filesGrew)) : 1.0;
+    };
     // The least weight the disk has refused since its room last changed;
     // 0 when none.
     qint64 refusedWeight = 0;
@@ -357,10 +384,20 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         const qint64 aimed = std::max<qint64>(1, qint64(double(aimPages) / pagesPerWeight));
         qint64 budget = cap > 0 ? std::min(cap, aimed) : aimed;
         const qint64 roomBefore = tight ? roomNow() : -1;
+        const qint64 ownedBefore = roomBefore >= 0 ? ownedNow() : -1;
+        // The batch before landed: what its growth of the files took of the
+        // room reported (not when room was freed meanwhile).
+        if (roomBefore >= 0 && roomLast >= 0 && ownedBefore > ownedLast && roomLast >= roomBefore) {
+            roomFell += roomLast - roomBefore;
+            filesGrew += ownedBefore - ownedLast;
+        }
+        roomLast = -1;
+        // The room the batch is sized by.
+        const double counted = roomBefore >= 0 ? double(roomBefore) / (roomOverTold ? roomPerByte() : 1.0) : -1;
         double bytesPerWeight = 0;
         if (roomBefore >= 0) {
             bytesPerWeight = std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedBytesPerWeight));
-            const double usable = double(roomBefore - roomSlack);
+            const double usable = counted - double(roomSlack);
             const qint64 fits = usable > 0 ? qint64(usable / bytesPerWeight) : 0;
             budget = std::min(budget, std::max<qint64>(1, fits));
         }
@@ -403,16 +440,29 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
             if (roomBefore > 0 && weighed > 0) {
                 // A batch that did not fit in the room the disk reported
                 // costs more than that room per weight, unless the disk
-                // gives less than it reports.
-                if (2 * double(weighed) * bytesPerWeight <= double(roomBefore))
+                // gives less than it reports: refused at half that room or
+                // less, the room no longer sizes a batch up; refused where
+                // that room said it fits, the room counts from now on by
+                // what the club's files have been seen to take of it.
+                const double cost = double(weighed) * bytesPerWeight;
+                if (2 * cost <= counted)
                     roomTrue = false;
-                else if (roomTrue)
-                    refusedBytesPerWeight = std::max(refusedBytesPerWeight, double(roomBefore) / double(weighed));
+                else if (roomTrue) {
+                    if (cost <= counted - double(roomSlack))
+                        roomOverTold = true;
+                    refusedBytesPerWeight = std::max(refusedBytesPerWeight, counted / double(weighed));
+                }
             }
             continue;
         }
         if (weighed > 0 && pagesWritten > 0)
             roomPagesPerWeight = double(pagesWritten) / double(weighed);
+        // Read before the batch, to weigh against the room after it; not
+        // when the box was up between (the user may have freed room).
+        if (tries == 1 && roomBefore >= 0) {
+            roomLast = roomBefore;
+            ownedLast = ownedBefore;
+        }
         result.accountsClosed += closed.accountsClosed;
         result.transactionsMoved += closed.transactionsMoved;
         // A try that landed after the box was answered Retry: the room may

@@ -72,7 +72,10 @@ using RoomSource = std::function<qint64(const QString &folder)>;
 // the room that `room` reports for the club's folder (and its journal's)
 // against the pages per weight measured so far. Once the disk refuses a
 // batch of half the room it reports or less, that room only holds batches
-// down: they grow back from what landed. A batch of one
+// down: they grow back from what landed. Once it refuses a batch that the
+// room it reports said fits, that room counts divided by how far it has
+// fallen for each byte the club's files grew by in the batches that landed.
+// A batch of one
 // account that fails is asked about: Retry closes it out again; Ignore,
 // Abort or a Retry given up stop the run there (notDone; abandoned after
 // Abort or a Retry given up).

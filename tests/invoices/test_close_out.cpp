@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -538,6 +539,10 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
     };
     const RoomSource overReporting = [](const QString &folder) { return FolderRoom(folder); };
     const RoomSource silent = [](const QString &) { return qint64(-1); };
+    const RoomSource doubled = [](const QString &folder) {
+        const qint64 left = FailingDisk::roomLeft();
+        return left >= 0 ? 2 * left : FolderRoom(folder);
+    };
     int halvings = 0;
     for (int n = batch; n > 1; n = (n + 1) / 2)
         ++halvings;
@@ -548,7 +553,8 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
     enum Report {
         AsItIs,
         OverReported,
-        Silent
+        Silent,
+        Doubled
     };
     struct Freed
     {
@@ -565,11 +571,13 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
           Freed{"room for batches of a tenth of the aim", tenth, AsItIs},
           Freed{"room for batches of a tenth of the aim", tenth, OverReported},
           Freed{"room for batches of a tenth of the aim", tenth, Silent},
+          Freed{"room for batches of a tenth of the aim", tenth, Doubled},
           Freed{"room for batches of a third of the aim", third, AsItIs},
           Freed{"room for batches of a third of the aim", third, OverReported},
-          Freed{"room for batches of a third of the aim", third, Silent}, Freed{"one account's journal", one, AsItIs},
+          Freed{"room for batches of a third of the aim", third, Silent},
+          Freed{"room for batches of a third of the aim", third, Doubled}, Freed{"one account's journal", one, AsItIs},
           Freed{"one account's journal", one, OverReported}, Freed{"one account's journal", one, Silent},
-          Freed{"none", 0, AsItIs}, Freed{"none", 0, OverReported}}) {
+          Freed{"one account's journal", one, Doubled}, Freed{"none", 0, AsItIs}, Freed{"none", 0, OverReported}}) {
         SCOPED_TRACE(std::string(freed.room)
                      + (freed.report == AsItIs       ? ", room as it is"
                             : freed.report == Silent ? ", room not said"
@@ -617,9 +625,10 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         if (none)
             prompts.press(ui::Button::Abort);
         const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), day, {}, batch, kCloseOutCacheKiB,
-                                                  freed.report == AsItIs       ? honest
-                                                      : freed.report == Silent ? silent
-                                                                               : overReporting);
+                                                  freed.report == AsItIs        ? honest
+                                                      : freed.report == Silent  ? silent
+                                                      : freed.report == Doubled ? doubled
+                                                                                : overReporting);
         sqlite3_commit_hook(d.handle(), nullptr, nullptr);
         sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
         FailingDisk::heal();
@@ -672,6 +681,109 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         EXPECT_TRUE(Rows(d, history, all) == Rows(plain, history, all));
         EXPECT_TRUE(Rows(d, family, all) == Rows(plain, family, all));
     }
+}
+
+// The disk fills at the commit of the second batch of a club laid out as
+// years of billing leave it (each account's lines all over the file, which
+// grows as lines move to History), and the user frees 12 MB while the box
+// is up, on a disk that reports twice the room it has. Batches are sized by
+// that room, not by the accounts of a batch: the refused tries stay within
+// the halvings of a batch down to one account and up again, plus a few (once
+// a batch that the room reported said fits is refused, the room counts by
+// what the club's files have been seen to take of it), not one for every
+// other batch that lands. Every account is closed out once.
+TEST_F(CloseOutTest, ADiskReportingTwiceItsRoomRefusesNoMoreTriesThanTheHalvings)
+{
+    const int accounts = 3500;
+    const int lines = 24;
+    // Month after month a line for every account, the accounts in a
+    // different order each month.
+    QList<qint32> ids;
+    {
+        db::Transaction tx(*club);
+        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, prevbal_1) VALUES (?, ?, 0)");
+        for (int i = 1; i <= accounts; ++i) {
+            fam.bindAll({i, qint64(i) * 10000});
+            fam.execute();
+            ids << qint32(club->lastInsertRowId());
+        }
+        db::Statement line(*club,
+                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
+                           "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
+        std::mt19937 order(7);
+        QList<qint32> month = ids;
+        for (int k = 0; k < lines; ++k) {
+            std::shuffle(month.begin(), month.end(), order);
+            const QDate posted(2023 + k / 12, 1 + k % 12, 1);
+            for (const qint32 id : month) {
+                line.bindAll({id, posted, qint64(id) * 2500, posted});
+                line.execute();
+            }
+        }
+        tx.commit();
+    }
+    const QString path = club->path();
+    gDataDB.reset();
+    club = nullptr;
+    FailingDisk::install();
+    // Nine halvings take a batch of 400 accounts down to one.
+    const int halvings = 9;
+
+    // The run's copy on the system's memory disk where there is one: what is
+    // counted does not hang on the disk, and the run's syncs take no time.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/zt-close-out-XXXXXX"));
+    QString runPath;
+    if (memory.isValid()) {
+        runPath = memory.filePath(QStringLiteral("run.zdb"));
+        ASSERT_TRUE(QFile::copy(path, runPath));
+    } else {
+        runPath = CopyOf(path, QStringLiteral("run.zdb"));
+    }
+    db::Database d(runPath, db::OpenMode::Shared);
+    // The second commit finds the disk full; each refused try rolls back.
+    struct Tries
+    {
+        QString path;
+        int commits = 0;
+        int rollbacks = 0;
+    } tries{runPath};
+    sqlite3_commit_hook(
+        d.handle(),
+        [](void *data) {
+            auto *t = static_cast<Tries *>(data);
+            if (++t->commits == 2)
+                FailingDisk::fail(t->path, FailingDisk::Full);
+            return 0;
+        },
+        &tries);
+    sqlite3_rollback_hook(
+        d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
+    const qsizetype boxesBefore = prompts.shown().size();
+    int boxes = 0;
+    const PrompterWithHook freeing(prompts, [&] {
+        if (++boxes == 1)
+            FailingDisk::freeRoom(12 * 1024 * 1024);
+    });
+    prompts.press(ui::Button::Retry);
+    const RoomSource twice = [](const QString &folder) {
+        const qint64 left = FailingDisk::roomLeft();
+        return left >= 0 ? 2 * left : FolderRoom(folder);
+    };
+    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, kCloseOutBatchAccounts,
+                                              kCloseOutCacheKiB, twice);
+    sqlite3_commit_hook(d.handle(), nullptr, nullptr);
+    sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
+    FailingDisk::heal();
+
+    const int refused = tries.rollbacks - boxes;
+    EXPECT_EQ(prompts.shown().size(), boxesBefore + 1);
+    EXPECT_LE(refused, 2 * halvings + 3) << "commits tried: " << tries.commits;
+    EXPECT_EQ(r.accountsClosed, accounts);
+    EXPECT_EQ(r.transactionsMoved, qint64(lines) * accounts);
+    EXPECT_FALSE(r.notDone);
+    EXPECT_EQ(ClosedOut(d, ids), accounts);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), qint64(lines) * accounts);
 }
 
 // A club open on one workstation alone keeps its journal between
