@@ -168,7 +168,8 @@ void writeLines(const QString &path, const PasswordArray &lines)
             throw;
     }
     const QString target = copy ? copy->path() : path;
-    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Never waits on a pipe put under the name since it was looked at.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw FileError(dberr::PathAccess, QString::fromLocal8Bit(std::strerror(errno)), path);
     try {

@@ -12,6 +12,7 @@
 #include "shell/password_file.h"
 #include "shell/ui/connection.h"
 #include "support/choice_clock.h"
+#include "support/special_files.h"
 #include "support/zip_fixture.h"
 
 #include <QCheckBox>
@@ -23,8 +24,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zt::test {
 
@@ -146,6 +149,94 @@ TEST_F(FileMenuBackup, BackUpThenRestoreOverTheOpenDatabase)
     EXPECT_EQ(gDBPath, club);
     EXPECT_EQ(state(), QStringLiteral("backed up"));
     EXPECT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/ZT-Archive-Harbour Swim Club-01.zip")));
+}
+
+// What lies under a name itself: S_IFREG, S_IFIFO, ...; 0 when nothing does.
+mode_t kindOf(const QString &path)
+{
+    struct stat st
+    { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// A named pipe, a socket or a folder that a user put in the backup folder
+// under the lock file name of an unfinished archive or of a restore's copy
+// is no lock of the program's: the backup's sweep of the folder looks at each
+// name before it opens anything, leaves them and their copies alone and
+// never waits on a pipe, and the backup is made.
+TEST_F(FileMenuBackup, WhatIsNoPlainFileUnderALockNameInTheBackupFolderIsLeftAlone)
+{
+    startWithNewClub();
+    const QStringList copies = {QStringLiteral(".ZT-BkUpHarbour Swim Club-01.zip.part-fifo01"),
+                                QStringLiteral("Harbour Swim Club.zdb.restore-77-1")};
+    for (const Special kind : kLockNameSpecials) {
+        SCOPED_TRACE(specialName(kind));
+        TempDir backups;
+        std::vector<std::unique_ptr<PipeRescue>> rescues;
+        for (const QString &copy : copies) {
+            QFile f(backups.file(copy));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's");
+            f.close();
+            ASSERT_TRUE(makeSpecial(kind, backups.file(copy + ".lck")));
+            if (kind == Special::Pipe)
+                rescues.push_back(
+                    std::make_unique<PipeRescue>(backups.file(copy + ".lck"), std::chrono::milliseconds(100)));
+        }
+        const mode_t made = kindOf(backups.file(copies.first() + ".lck"));
+
+        modals.on(QStringLiteral("frmBackup"), [&](QWidget &d) {
+            static_cast<frmBackup &>(d).setFolder(backups.path());
+            prompts.press(ui::Button::Yes); // "Backup ... to:"
+            prompts.press(ui::Button::Ok);  // "Backup Completed Successfully..."
+            click(d, QStringLiteral("cmdDoBackup_0"));
+        });
+        trigger("mnuFile_3");
+        EXPECT_EQ(modals.pending(), 0);
+        for (const auto &rescue : rescues)
+            EXPECT_FALSE(rescue->fired()) << "the backup waited on a pipe";
+        EXPECT_TRUE(shown(QStringLiteral("Backup Completed Successfully...\r\rBackup file: ZT-BkUpHarbour Swim "
+                                         "Club-01.zip")))
+            << prompts.shown().last().text.toStdString();
+        for (const QString &copy : copies) {
+            QFile f(backups.file(copy));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << copy.toStdString();
+            EXPECT_EQ(f.readAll(), "the user's");
+            EXPECT_EQ(kindOf(backups.file(copy + ".lck")), made) << copy.toStdString();
+        }
+        ASSERT_TRUE(gDBOpen);
+    }
+}
+
+// Members whose names take up to all the 255 bytes a file name may have
+// unpack under those names, on File > Unzip File and File > Import alike:
+// the temporary each is written under is as long whatever its name.
+TEST_F(FileMenuBackup, MembersOfNamesUpToTheLongestADiskTakesUnpack)
+{
+    startWithNewClub();
+    const QString folder = UnzipFolder();
+    for (const int length : {238, 239, 255}) {
+        SCOPED_TRACE(length);
+        TempDir dir;
+        const QString name = QString(length - 4, QLatin1Char('r')) + QStringLiteral(".ob3");
+        const QString zipPath = dir.file(QStringLiteral("long.zip"));
+        ASSERT_TRUE(writeZip(zipPath, {{name.toLatin1(), "C1\r\n" + name.toLatin1()}}));
+
+        prompts.choose(zipPath);
+        modals.on(QStringLiteral("frmUnZip"), [&](QWidget &d) {
+            prompts.press(ui::Button::Yes); // "This will delete everything in the ..."
+            prompts.press(ui::Button::Ok);  // "... Successfully Unzipped to ..."
+            click(d, QStringLiteral("cmdImport_0"));
+        });
+        trigger("mnuFile_5");
+        EXPECT_EQ(modals.pending(), 0);
+        EXPECT_TRUE(shown(QDir::toNativeSeparators(zipPath) + QStringLiteral("\r\rSuccessfully Unzipped to ")))
+            << prompts.shown().last().text.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile unpacked(QDir(folder).filePath(name));
+        ASSERT_TRUE(unpacked.open(QIODevice::ReadOnly));
+        EXPECT_EQ(unpacked.readAll(), "C1\r\n" + name.toLatin1());
+    }
 }
 
 // The window's advice on diskettes offers nothing a backup does: a backup is

@@ -44,9 +44,15 @@ public:
         if (!r.start.contains("ZentallyTemp"))
             return m_script.file(r);
         unpacked = r.start;
+        if (onFolder) {
+            onFolder(r.start);
+            return std::nullopt;
+        }
         return r.start + "/roster.ob3";
     }
     QString unpacked;
+    // When set, is shown the unpacked folder instead, and no member is picked.
+    std::function<void(const QString &folder)> onFolder;
 
 private:
     ui::ScriptedPrompter &m_script;
@@ -182,6 +188,40 @@ TEST_F(ImportProgram, TheSameRosterInsideAZip)
     checkClub();
     ASSERT_FALSE(picker.unpacked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(picker.unpacked)) << "the unpacked files are removed after the import";
+}
+
+// Members whose names take up to all the 255 bytes a file name may have
+// unpack under those names into the folder the member picker opens on: the
+// temporary each is written under is as long whatever its name.
+TEST_F(ImportProgram, MembersOfNamesUpToTheLongestADiskTakesUnpack)
+{
+    clubWithKnownAthlete();
+    for (const int length : {238, 239, 255}) {
+        SCOPED_TRACE(length);
+        const QString name = QString(length - 4, 'r') + ".ob3";
+        const QString zipPath = dataFolder() + "/long.zip";
+        ASSERT_TRUE(writeZip(zipPath, {{name.toLatin1(), roster().bytes()}}));
+        prompts.choose(zipPath);
+        prompts.press(ui::Button::Ok); // where the files went
+        prompts.press(ui::Button::Ok); // "A valid account/athlete file was not selected."
+        // The picker sees what was unpacked, and is closed without a choice.
+        QStringList unpacked;
+        QByteArray bytes;
+        MemberPicker picker(prompts);
+        picker.onFolder = [&](const QString &folder) {
+            unpacked = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+            QFile f(folder + "/" + name);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        };
+        ui::ScopedPrompter useIt(picker);
+        trigger("mnuImport_0");
+        EXPECT_EQ(unpacked, QStringList{name});
+        EXPECT_EQ(bytes, roster().bytes());
+        for (const auto &p : prompts.shown())
+            EXPECT_FALSE(p.text.startsWith("There was an error")) << p.text.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM athletezt"), 1);
+    }
 }
 
 // The same road with the program's real windows, answered only once each is

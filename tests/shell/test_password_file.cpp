@@ -8,6 +8,7 @@
 #include "core/state_reset.h"
 #include "platform/db/db_error.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 #include "support/told_wait_input.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -332,6 +334,73 @@ TEST_F(PasswordFileTest, ALogOnRemovesOnlyTheCopiesAStoppedWriterLeft)
     EXPECT_EQ(now[markLine(1)], QStringLiteral("XDESK1"));
     EXPECT_EQ(now[markLine(2)], QString());
     EXPECT_TRUE(prompts.shown().isEmpty());
+}
+
+// What lies under a name itself: S_IFREG, S_IFIFO, ...; 0 when nothing does.
+mode_t kindOf(const QString &path)
+{
+    struct stat st
+    { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+void removeEntry(const QString &path)
+{
+    if (!QFile::remove(path))
+        QDir().rmdir(path);
+}
+
+// A named pipe, a socket or a folder that a user put under the lock file
+// name of a writer's copy is no copy of the program's: the log-on looks at
+// the name before it opens anything, leaves it and the copy alone and never
+// waits on the pipe. One under the password file's own lock file name
+// refuses the write at once and says so, the name left as it is.
+TEST_F(PasswordFileTest, ALogOnLeavesWhatIsNoPlainFileUnderALockNameAtOnce)
+{
+    ASSERT_TRUE(CreateDefaultPassWordFile(pxx));
+    const QString copy = dir.file(".MyTeam.pxx.part-abcdef");
+    for (const test::Special kind : test::kLockNameSpecials) {
+        SCOPED_TRACE(test::specialName(kind));
+        writeBytes(copy, "the user's");
+        ASSERT_TRUE(test::makeSpecial(kind, copy + ".lck"));
+        const mode_t made = kindOf(copy + ".lck");
+        {
+            std::unique_ptr<test::PipeRescue> rescue;
+            if (kind == test::Special::Pipe)
+                rescue = std::make_unique<test::PipeRescue>(copy + ".lck", std::chrono::milliseconds(100));
+            EXPECT_TRUE(MarkLoggedOn(pxx, 1, QStringLiteral("DESK1")));
+            EXPECT_FALSE(rescue && rescue->fired()) << "the log-on waited on the pipe";
+        }
+        EXPECT_EQ(fileBytes(copy), "the user's");
+        EXPECT_EQ(kindOf(copy + ".lck"), made);
+        EXPECT_EQ(ReadPasswordFile(pxx)[markLine(1)], QStringLiteral("XDESK1"));
+        removeEntry(copy + ".lck");
+    }
+    EXPECT_TRUE(prompts.shown().isEmpty());
+
+    const QByteArray before = fileBytes(pxx);
+    for (const test::Special kind : test::kLockNameSpecials) {
+        SCOPED_TRACE(test::specialName(kind));
+        removeEntry(pxx + ".lck"); // the one the log-ons above made
+        ASSERT_TRUE(test::makeSpecial(kind, pxx + ".lck"));
+        const mode_t made = kindOf(pxx + ".lck");
+        prompts.press(Button::Ok);
+        {
+            std::unique_ptr<test::PipeRescue> rescue;
+            if (kind == test::Special::Pipe)
+                rescue = std::make_unique<test::PipeRescue>(pxx + ".lck", std::chrono::milliseconds(100));
+            EXPECT_FALSE(MarkLoggedOn(pxx, 2, QStringLiteral("DESK2")));
+            EXPECT_FALSE(rescue && rescue->fired()) << "the log-on waited on the pipe";
+        }
+        ASSERT_FALSE(prompts.shown().isEmpty());
+        EXPECT_TRUE(prompts.shown().last().text.startsWith("Error writing to password file at " + pxx))
+            << prompts.shown().last().text.toStdString();
+        EXPECT_TRUE(prompts.shown().last().text.contains("MyTeam.pxx.lck is no file the program can lock"))
+            << prompts.shown().last().text.toStdString();
+        EXPECT_EQ(kindOf(pxx + ".lck"), made);
+        EXPECT_EQ(fileBytes(pxx), before);
+        removeEntry(pxx + ".lck");
+    }
 }
 
 TEST_F(PasswordFileTest, WritersGiveUpOnALockHeldElsewhereAndSaySo)

@@ -1,7 +1,8 @@
 #pragma once
-// Names that are no regular files, as they may lie where a user picks a file:
-// a named pipe that no writer ever opens, a link to a device that reads
-// without end, a folder.
+// Names that are no regular files, as they may lie where a user picks a file
+// or under a name the program keeps beside a club: a named pipe that no
+// writer ever opens, a link to a device that reads without end, a folder, a
+// socket.
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -10,8 +11,11 @@
 #include <chrono>
 #include <thread>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zt::test {
@@ -20,14 +24,18 @@ enum class Special {
     Pipe,
     LinkToZero,
     Folder,
+    Socket,
 };
 inline constexpr Special kSpecials[] = {Special::Pipe, Special::LinkToZero, Special::Folder};
+// What a user may put under one of the program's lock file names.
+inline constexpr Special kLockNameSpecials[] = {Special::Pipe, Special::Socket, Special::Folder};
 
 inline const char *specialName(Special kind)
 {
     switch (kind) {
     case Special::Pipe: return "named pipe";
     case Special::LinkToZero: return "link to /dev/zero";
+    case Special::Socket: return "socket";
     default: return "folder";
     }
 }
@@ -38,6 +46,20 @@ inline bool makeSpecial(Special kind, const QString &path)
     switch (kind) {
     case Special::Pipe: return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
     case Special::LinkToZero: return QFile::link(QStringLiteral("/dev/zero"), path);
+    case Special::Socket: {
+        // A bound socket leaves its name behind when it is closed.
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    }
     default: return QDir().mkdir(path);
     }
 }

@@ -57,19 +57,57 @@ bool isPlainFile(const QByteArray &path)
     return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Opens `path` with `flags` only when the name is a plain file itself. What
+// the name is comes from lstat before any open: a named pipe, a socket, a
+// device, a folder or a link under it is left alone at once. The open
+// neither follows a link nor waits (a pipe put there since the lstat opens
+// at once or not at all), and what it opened must be the file the lstat saw.
+// -1 otherwise, with `notPlain` set when the name is there but no plain file.
+int openPlainFile(const QByteArray &path, int flags, bool *notPlain = nullptr)
+{
+    if (notPlain)
+        *notPlain = false;
+    struct stat named
+    { };
+    if (::lstat(path.constData(), &named) != 0)
+        return -1;
+    if (!S_ISREG(named.st_mode)) {
+        if (notPlain)
+            *notPlain = true;
+        errno = EINVAL;
+        return -1;
+    }
+    const int fd = ::open(path.constData(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (notPlain && errno == ELOOP)
+            *notPlain = true; // a link put there since
+        return -1;
+    }
+    struct stat opened
+    { };
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != named.st_ino
+        || opened.st_dev != named.st_dev) {
+        ::close(fd);
+        if (notPlain)
+            *notPlain = true;
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // The lock file `lock` of one of the program's temporaries, opened and
-// locked when it is there, a file itself (not a link) and free: its writer
-// is gone. -1 otherwise (a lock this user may not open, another account's,
-// may be held: its writer is taken to be at work). The caller closes it.
+// locked when it is there, a file itself (not a link, a pipe, a socket or a
+// folder) and free: its writer is gone. -1 otherwise (a lock this user may
+// not open, another account's, may be held: its writer is taken to be at
+// work). The caller closes it.
 int takeFreeLock(const QByteArray &lock)
 {
-    const int fd = ::open(lock.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openPlainFile(lock, O_RDONLY);
     if (fd < 0)
         return -1;
-    struct stat st
-    { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd); // no lock file of ours, or its maker is still at work
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd); // its maker is still at work
         return -1;
     }
     return fd;
@@ -116,7 +154,8 @@ void createEmptyLike(const QString &path, const QString &reference)
 
 void syncToDisk(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe put under the name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throwFileError(errno, path);
     const int rc = ::fsync(fd);
@@ -163,16 +202,26 @@ int lockBeside(const QString &lockPath, const QString &reference, bool exclusive
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
         // Private from its creation: it then gets the reference's own
         // permissions and group, and stays private where there is none.
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // (An exclusive creation opens nothing that is there already.)
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd >= 0)
             break;
         const int createErr = errno;
-        fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        // One that is there is taken only when it is a plain file: a pipe,
+        // a socket, a folder or a link under its name is no lock file.
+        bool notPlain = false;
+        fd = openPlainFile(name, O_RDWR, &notPlain);
+        if (fd < 0 && !notPlain && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file that refuses writing: a lock taken
             // through a descriptor for reading counts all the same.
-            fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            fd = openPlainFile(name, O_RDONLY, &notPlain);
         }
+        if (notPlain)
+            throw FileError(dberr::PathAccess,
+                            QStringLiteral("Path/File access error: %1 is no file the program can lock (a folder, a "
+                                           "pipe, a socket, a device or a link has its name).")
+                                .arg(lockPath),
+                            lockPath);
         err = fd < 0 && errno == ENOENT ? createErr : errno;
         if (fd < 0 && err != EEXIST)
             break;
@@ -304,7 +353,7 @@ void giveModeOfPath(const QString &path, const QString &reference)
 {
     if (reference.isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     giveModeOf(fd, reference);
@@ -331,7 +380,7 @@ QString modeReferenceFor(const QString &target, const QString &cameFrom, const Q
 int takeNewLock(const QString &lockPath)
 {
     const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
             return -1;
@@ -354,6 +403,10 @@ int takeNewLock(const QString &lockPath)
 namespace {
 
 constexpr char kPartMark[] = ".part-";
+// The temporary of a fixed name: kFixedLead + six letters or digits +
+// kFixedTail, as long whatever its target is called.
+constexpr char kFixedLead[] = ".zt-";
+constexpr char kFixedTail[] = ".part";
 constexpr int kSuffixLength = 6;
 constexpr char kSuffixLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // The letters of libzip's own temporary name ("<archive>.XXXXXX" filled in).
@@ -394,14 +447,55 @@ QByteArray partialOf(const QByteArray &name, PartialWriter writer)
     return {};
 }
 
+// The temporary of a fixed name that `name` is, or whose lock file it is;
+// else empty.
+QByteArray fixedPartialOf(const QByteArray &name)
+{
+    const qsizetype lead = qsizetype(sizeof kFixedLead - 1);
+    const qsizetype length = lead + kSuffixLength + qsizetype(sizeof kFixedTail - 1);
+    const QByteArray partial = name.left(length);
+    if (partial.size() != length || !partial.startsWith(kFixedLead) || !partial.endsWith(kFixedTail)
+        || !allOf(partial.mid(lead, kSuffixLength), kSuffixLetters))
+        return {};
+    const QByteArray after = name.mid(length);
+    return after.isEmpty() || after == ".lck" ? partial : QByteArray();
+}
+
+// Removes the files of each temporary in `groups` (by the temporary's
+// name, the names of its files found in the folder `dirName`) whose writer
+// is gone: the lock file, made before the temporary and removed after it,
+// is the mark of a writer of this program; without one, or with one that is
+// no plain file, the files are not ours. Gives how many were removed.
+int removeStalePartials(const QByteArray &dirName, const QMap<QByteArray, QList<QByteArray>> &groups)
+{
+    int removed = 0;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const QByteArray lock = dirName + '/' + it.key() + ".lck";
+        const int fd = takeFreeLock(lock);
+        if (fd < 0)
+            continue;
+        for (const QByteArray &name : it.value()) {
+            const QByteArray path = dirName + '/' + name;
+            if (!name.endsWith(".lck") && isPlainFile(path) && ::unlink(path.constData()) == 0)
+                ++removed;
+        }
+        if (::unlink(lock.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
 } // namespace
 
-LockedPartial::LockedPartial(const QString &target)
+LockedPartial::LockedPartial(const QString &target, PartialName naming)
 {
     const QFileInfo info(target);
-    const QString stem = info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1String(kPartMark));
+    const QDir folder = info.absoluteDir();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = stem + randomSuffix();
+        const QString candidate = naming == PartialName::Fixed
+            ? folder.filePath(QLatin1String(kFixedLead) + randomSuffix() + QLatin1String(kFixedTail))
+            : folder.filePath(QLatin1Char('.') + info.fileName() + QLatin1String(kPartMark) + randomSuffix());
         const int fd = takeNewLock(candidate + QStringLiteral(".lck"));
         if (fd < 0)
             continue;
@@ -452,26 +546,23 @@ int sweepPartials(const QString &folder, const std::function<bool(const QString 
         groups[partial] << name;
     }
     ::closedir(dir);
+    return removeStalePartials(dirName, groups);
+}
 
-    int removed = 0;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        // The lock file, made before the temporary and removed after it, is
-        // the mark of a writer of this program: without one, the files are
-        // not ours.
-        const QByteArray lock = dirName + '/' + it.key() + ".lck";
-        const int fd = takeFreeLock(lock);
-        if (fd < 0)
-            continue;
-        for (const QByteArray &name : it.value()) {
-            const QByteArray path = dirName + '/' + name;
-            if (!name.endsWith(".lck") && isPlainFile(path) && ::unlink(path.constData()) == 0)
-                ++removed;
-        }
-        if (::unlink(lock.constData()) == 0)
-            ++removed;
-        ::close(fd);
+int sweepFixedPartials(const QString &folder)
+{
+    const QByteArray dirName = QFile::encodeName(folder);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir)
+        return 0;
+    QMap<QByteArray, QList<QByteArray>> groups;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (const QByteArray partial = fixedPartialOf(name); !partial.isEmpty())
+            groups[partial] << name;
     }
-    return removed;
+    ::closedir(dir);
+    return removeStalePartials(dirName, groups);
 }
 
 } // namespace zt::db

@@ -46,9 +46,12 @@ void publishFile(const QString &from, const QString &to);
 // does not exist), and takes an advisory lock on it
 // (exclusive or shared) without waiting. Where another account's lock file
 // refuses writing, it is opened for reading only, which still takes the lock.
-// Gives the descriptor, or -1 when another holder's lock refuses it (and why,
-// in `refusal`). Throws FileError 75 (61 when the disk is full) when the file
-// cannot be opened or locked.
+// A name that is there is looked at (lstat) before it is opened, and opened
+// only when it is a plain file, without following a link or waiting: a
+// folder, a pipe, a socket, a device or a link under the name is refused at
+// once (FileError 75). Gives the descriptor, or -1 when another holder's lock
+// refuses it (and why, in `refusal`). Throws FileError 75 (61 when the disk
+// is full) when the file cannot be opened or locked.
 int lockBeside(const QString &lockPath, const QString &reference, bool exclusive, LockRefusal *refusal = nullptr);
 
 // Whether this user may change the database file `path` (which exists):
@@ -71,8 +74,11 @@ QString readOnlyDescription(const QString &path, WriteAccess access);
 // like, from tempPathBeside, with their journals) whose own lock file
 // ("<temporary>.lck", made before the temporary and removed after it) is
 // there and free: their maker is gone. A file of the user's beside the
-// database, whatever its name, has no such lock and stays. Failures are
-// passed over: the next open tries again. Gives how many files were removed.
+// database, whatever its name, has no such lock and stays. Every name is
+// looked at (lstat) before it is opened, and opened without following a
+// link or waiting: a folder, a pipe, a socket or a link under a lock file's
+// name is left alone at once, with its temporary. Failures are passed over:
+// the next open tries again. Gives how many files were removed.
 int sweepLeftovers(const QString &path);
 
 // Removes the temporary database `path` with its journal and lock file when
@@ -98,16 +104,25 @@ QString modeReferenceFor(const QString &target, const QString &cameFrom, const Q
 // a sweep removed the file before the lock held. Throws FileError 61/75.
 int takeNewLock(const QString &lockPath);
 
-// A temporary file beside `target`, "<folder>/.<name>.part-XXXXXX", made
-// empty and private, whose lock file "<temporary>.lck" is held for the
-// object's life, so that sweepPartials never takes it from a living writer.
-// The destructor removes the temporary (unless it was renamed away) and the
-// lock file.
+// How a LockedPartial names its temporary.
+enum class PartialName {
+    // "<folder>/.<name>.part-XXXXXX": which file it becomes shows in its name.
+    AfterTarget,
+    // "<folder>/.zt-XXXXXX.part": as long whatever the target is called, so
+    // that a target whose name takes all that the disk allows has one too.
+    Fixed,
+};
+
+// A temporary file beside `target` (named as `naming` says, XXXXXX six
+// random letters or digits), made empty and private, whose lock file
+// "<temporary>.lck" is held for the object's life, so that sweepPartials and
+// sweepFixedPartials never take it from a living writer. The destructor
+// removes the temporary (unless it was renamed away) and the lock file.
 class LockedPartial
 {
 public:
     // Throws FileError (61 disk full, 75 otherwise) when no temporary can be made.
-    explicit LockedPartial(const QString &target);
+    explicit LockedPartial(const QString &target, PartialName naming = PartialName::AfterTarget);
     ~LockedPartial();
     LockedPartial(const LockedPartial &) = delete;
     LockedPartial &operator=(const LockedPartial &) = delete;
@@ -134,9 +149,17 @@ enum class PartialWriter {
 // "<temporary>.lck" and what `writer` adds), each a plain file, and only where
 // the lock file is there, a plain file and free. A name of that shape without
 // its lock file, with more after the six characters, or that is a link is a
-// user's and stays, and so does whatever a link points to. Gives how many
-// files were removed; never throws.
+// user's and stays, and so does whatever a link points to. Every name is
+// looked at (lstat) before it is opened, and opened without following a link
+// or waiting: a folder, a pipe or a socket under a lock file's name is left
+// alone at once, with its temporary. Gives how many files were removed;
+// never throws.
 int sweepPartials(const QString &folder, const std::function<bool(const QString &targetName)> &wanted,
                   PartialWriter writer = PartialWriter::Plain);
+
+// Removes, as sweepPartials does, the temporaries of a fixed name in
+// `folder` (".zt-" + six letters or digits + ".part", written by a plain
+// writer) whose writer is gone, with their lock files; nothing else.
+int sweepFixedPartials(const QString &folder);
 
 } // namespace zt::db

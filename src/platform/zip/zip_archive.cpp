@@ -103,7 +103,8 @@ Result libzipFailure(zip_error_t *error)
 // Flushes a finished file to the disk before it is renamed into place.
 bool syncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe put under the name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -125,12 +126,13 @@ bool replaceFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// A unique empty file beside `target`, named after it, that the caller owns
-// as long as the object lives; null when none can be made.
-std::unique_ptr<db::LockedPartial> reserveTemporary(const QString &target)
+// A unique empty file beside `target`, named as `naming` says, that the
+// caller owns as long as the object lives; null when none can be made.
+std::unique_ptr<db::LockedPartial> reserveTemporary(const QString &target,
+                                                    db::PartialName naming = db::PartialName::AfterTarget)
 {
     try {
-        return std::make_unique<db::LockedPartial>(target);
+        return std::make_unique<db::LockedPartial>(target, naming);
     } catch (const std::exception &) {
         return nullptr;
     }
@@ -448,6 +450,8 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
         return failure(kTooLarge, {});
     if (!QDir().mkpath(destFolder))
         return failure(kFileError, QStringLiteral("Cannot create %1.").arg(QDir::toNativeSeparators(destFolder)));
+    // What an extraction into the folder that was stopped left there.
+    db::sweepFixedPartials(destFolder);
 
     Result result;
     qint64 doneTotal = 0;
@@ -462,7 +466,9 @@ Result Reader::extract(const QStringList &patterns, const QString &destFolder, c
                                           100)))
             return failure(kCancelled, {});
         const QString target = QDir(destFolder).filePath(c.base);
-        const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target);
+        // Under a name as long whatever the member's: any name the disk
+        // takes for the file has a temporary beside it.
+        const std::unique_ptr<db::LockedPartial> reserved = reserveTemporary(target, db::PartialName::Fixed);
         const QString partial = reserved ? reserved->path() : QString();
         QFile out(partial);
         if (partial.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -129,9 +129,11 @@ public:
     // before anything is written: an unsafe name, or two chosen members of
     // the same base name (one would replace the other), refuses the whole
     // extraction. Each file is written under a temporary name in the folder
+    // (one as long whatever the member's name, see db::PartialName::Fixed)
     // and renamed when its data and check sum are complete; a failure removes
-    // what the failing member had written. Files are made readable by the
-    // owner only.
+    // what the failing member had written, and what a stopped extraction
+    // left in the folder goes before anything is written (see
+    // db::sweepFixedPartials). Files are made readable by the owner only.
     Result extract(const QStringList &patterns, const QString &destFolder, const ExtractOptions &options = {});
 
 private:

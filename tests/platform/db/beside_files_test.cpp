@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/db/maintenance.h"
 #include "platform/db/table_schema.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,15 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <memory>
+#include <QElapsedTimer>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace zt;
 using namespace zt::db;
@@ -105,6 +109,33 @@ QByteArray readBytes(const QString &path)
 QStringList filesIn(const zt::test::TempDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Every name in the folder, whatever it is (files, folders, pipes, sockets).
+QStringList entriesIn(const zt::test::TempDir &dir)
+{
+    return QDir(dir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The kind of what lies under `path` itself (S_IFREG, S_IFIFO, ...); 0 when nothing does.
+mode_t kindOf(const QString &path)
+{
+    struct stat st
+    { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Puts `kind` under each of `names` in `dir`, with a rescue for each pipe
+// that frees, after 100 ms, whatever waits to open it.
+void putSpecials(const zt::test::TempDir &dir, zt::test::Special kind, const QStringList &names,
+                 std::vector<std::unique_ptr<zt::test::PipeRescue>> &rescues)
+{
+    for (const QString &name : names) {
+        ASSERT_TRUE(zt::test::makeSpecial(kind, dir.file(name))) << name.toStdString();
+        if (kind == zt::test::Special::Pipe)
+            rescues.push_back(std::make_unique<zt::test::PipeRescue>(dir.file(name), std::chrono::milliseconds(100)));
+    }
 }
 
 const Mode kModes[] = {
@@ -380,4 +411,165 @@ TEST(BesideFiles, APartialWhoseLockAnotherAccountKeepsStays)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_TRUE(QFileInfo::exists(live.path()));
     EXPECT_TRUE(QFileInfo::exists(live.path() + ".lck"));
+}
+
+// What a user puts under the lock file name of one of the program's
+// temporaries (a named pipe, a socket, a folder) is no lock of the
+// program's: every sweep (at a club's open and compact, of a writer's
+// copies, of an archive's, of an extraction's) looks at the name before it
+// opens anything, leaves the name and its temporary as they are and returns
+// at once, never waiting on a pipe for a writer that does not come.
+TEST(BesideFiles, WhatIsNoPlainFileUnderALockNameIsLeftAloneAtOnce)
+{
+    const QStringList clubCopies = {"club.zdb.compact-77-1", "club.zdb.repair-77-2",   "club.zdb.new-77-3",
+                                    "club.zdb.restore-77-4", "club.zdb.part.new-77-5", "club.zdb.part"};
+    const struct
+    {
+        const char *sweep;
+        QStringList temporaries;
+        std::function<void(const QString &folder)> run;
+        // Whether all it does is the sweep, timed (the roads' own writes and
+        // syncs take what the disk gives them; a pipe waited on past 100 ms
+        // shows on every row by its rescue).
+        bool onlyTheSweep = true;
+    } sweeps[] = {
+        {"a club's open", clubCopies,
+         [](const QString &folder) { Database opened(folder + "/club.zdb", OpenMode::Shared); }, false},
+        {"a compact", clubCopies, [](const QString &folder) { compact(folder + "/club.zdb"); }, false},
+        {"the club's sweep", clubCopies, [](const QString &folder) { sweepLeftovers(folder + "/club.zdb"); }},
+        {"a writer's copies",
+         {".MyTeam.pxx.part-abcdef"},
+         [](const QString &folder) {
+             sweepPartials(folder, [](const QString &target) { return target == "MyTeam.pxx"; });
+         }},
+        {"an archive's copies",
+         {".ZT-BkUpMyTeam-01.zip.part-fifo01", ".ZT-BkUpMyTeam-01.zip.part-fifo01.q1w2e3"},
+         [](const QString &folder) {
+             sweepPartials(
+                 folder, [](const QString &target) { return target.startsWith("ZT-BkUpMyTeam-"); },
+                 PartialWriter::Archive);
+         }},
+        {"an extraction's copies", {".zt-abcdef.part"}, [](const QString &folder) { sweepFixedPartials(folder); }},
+    };
+    for (const auto &sweep : sweeps) {
+        for (const zt::test::Special kind : zt::test::kLockNameSpecials) {
+            SCOPED_TRACE(std::string(sweep.sweep) + ", " + zt::test::specialName(kind));
+            zt::test::TempDir dir;
+            if (sweep.temporaries == clubCopies)
+                makeDatabase(dir, {0644, ::getegid()});
+            QStringList locks;
+            for (const QString &temporary : sweep.temporaries) {
+                ASSERT_TRUE(writeBytes(dir.file(temporary), "the user's"));
+                if (!temporary.endsWith(".q1w2e3"))
+                    locks << temporary + ".lck";
+            }
+            std::vector<std::unique_ptr<zt::test::PipeRescue>> rescues;
+            putSpecials(dir, kind, locks, rescues);
+            const QStringList before = entriesIn(dir);
+            const mode_t kindBefore = kindOf(dir.file(locks.first()));
+
+            QElapsedTimer clock;
+            clock.start();
+            sweep.run(dir.path());
+            const qint64 took = clock.elapsed();
+            for (const auto &rescue : rescues)
+                EXPECT_FALSE(rescue->fired()) << "the sweep waited on a pipe under a lock file's name";
+            if (sweep.onlyTheSweep) {
+                EXPECT_LT(took, 100);
+            }
+
+            QStringList after = entriesIn(dir);
+            after.removeAll("club.zdb.lck"); // the open's own lock file
+            EXPECT_EQ(after, before);
+            for (const QString &temporary : sweep.temporaries)
+                EXPECT_EQ(readBytes(dir.file(temporary)), "the user's") << temporary.toStdString();
+            for (const QString &lock : locks)
+                EXPECT_EQ(kindOf(dir.file(lock)), kindBefore) << lock.toStdString();
+        }
+    }
+}
+
+// A club whose own lock file's name holds a named pipe, a socket, a folder
+// or a link is refused at once, the name left as it is: no lock can be
+// taken on it, it is never waited on, and what a link points to keeps its
+// permissions (the lock file would be given the club's).
+TEST(BesideFiles, AClubWhoseLockFileIsNoPlainFileIsRefusedAtOnce)
+{
+    const QString link = "link to a file of the user's";
+    QStringList kinds = {link};
+    for (const zt::test::Special kind : zt::test::kLockNameSpecials)
+        kinds << zt::test::specialName(kind);
+    for (const QString &kindName : kinds) {
+        SCOPED_TRACE(kindName.toStdString());
+        zt::test::TempDir dir;
+        const QString path = makeDatabase(dir, {0644, ::getegid()});
+        std::vector<std::unique_ptr<zt::test::PipeRescue>> rescues;
+        if (kindName == link) {
+            ASSERT_TRUE(writeBytes(dir.file("mine.txt"), "mine"));
+            setMode(dir.file("mine.txt"), {0600, ::getegid()});
+            ASSERT_TRUE(QFile::link(dir.file("mine.txt"), dir.file("club.zdb.lck")));
+        }
+        for (const zt::test::Special kind : zt::test::kLockNameSpecials)
+            if (kindName == zt::test::specialName(kind))
+                putSpecials(dir, kind, {"club.zdb.lck"}, rescues);
+        const mode_t was = kindOf(dir.file("club.zdb.lck"));
+
+        try {
+            Database opened(path, OpenMode::Shared);
+            ADD_FAILURE() << "the club opened";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_TRUE(e.description().contains(dir.file("club.zdb.lck"))) << e.description().toStdString();
+        }
+        for (const auto &rescue : rescues)
+            EXPECT_FALSE(rescue->fired()) << "the open waited on the pipe";
+        EXPECT_EQ(kindOf(dir.file("club.zdb.lck")), was);
+        if (kindName == link) {
+            EXPECT_EQ(modeOf(dir.file("mine.txt")).bits, mode_t(0600));
+            EXPECT_EQ(readBytes(dir.file("mine.txt")), "mine");
+        }
+    }
+}
+
+// The temporaries of a fixed name (".zt-" + six characters + ".part") are as
+// long whatever their target is called, and are swept as those named after
+// their target are: only with their own free lock file, only the exact
+// shape, never a living writer's.
+TEST(BesideFiles, FixedNamedPartialsAreSweptOnlyWhenTheirWriterIsGone)
+{
+    zt::test::TempDir dir;
+    const QString longName = QString(251, QLatin1Char('m')) + ".ob3";
+    auto live = std::make_unique<LockedPartial>(dir.file(longName), PartialName::Fixed);
+    const QString liveName = QFileInfo(live->path()).fileName();
+    EXPECT_EQ(liveName.size(), 15) << liveName.toStdString();
+    EXPECT_TRUE(liveName.startsWith(".zt-") && liveName.endsWith(".part")) << liveName.toStdString();
+    EXPECT_EQ(modeOf(live->path()).bits, mode_t(0600));
+
+    const QStringList stale = {".zt-abcdef.part", ".zt-abcdef.part.lck", ".zt-Zz09aB.part.lck"};
+    const QStringList users = {".zt-zzzzzz.part",     ".zt-abc12.part",    ".zt-abcdef.part.bak",
+                               ".zt-abcdef.parts",    ".zt-abcdef.part-1", ".zt-abc-de.part",
+                               ".zt-abcdef.part.old", "zt-abcdef.part",    ".ZT-abcdef.part"};
+    for (const QString &name : stale)
+        touch(dir.file(name));
+    for (const QString &name : users)
+        ASSERT_TRUE(writeBytes(dir.file(name), "the user's " + name.toUtf8()));
+    // A link under a lock file's name, beside a temporary of that name.
+    touch(dir.file(".zt-link01.part"));
+    ASSERT_TRUE(QFile::link(dir.file("zt-abcdef.part"), dir.file(".zt-link01.part.lck")));
+    const QStringList before = entriesIn(dir);
+
+    EXPECT_EQ(sweepFixedPartials(dir.path()), int(stale.size()));
+    QStringList expected = before;
+    for (const QString &name : stale)
+        expected.removeAll(name);
+    EXPECT_EQ(entriesIn(dir), expected);
+    for (const QString &name : users)
+        EXPECT_EQ(readBytes(dir.file(name)), "the user's " + name.toUtf8()) << name.toStdString();
+    // Those named after a target are not this sweep's.
+    EXPECT_EQ(sweepPartials(dir.path(), {}), 0);
+
+    const QString livePath = live->path();
+    live.reset();
+    EXPECT_FALSE(QFileInfo::exists(livePath));
+    EXPECT_FALSE(QFileInfo::exists(livePath + ".lck"));
 }

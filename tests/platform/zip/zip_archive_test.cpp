@@ -482,6 +482,34 @@ TEST(ZipArchive, SizeCapsAndDamagedArchivesLeaveNothingBehind)
     EXPECT_EQ(readFile(dir.file("out2/big.txt")), "earlier copy");
 }
 
+// A member whose name takes up to all the 255 bytes a file name may have
+// unpacks under it: its temporary is as long whatever the member's name. The
+// copy that a stopped extraction left in the folder (its lock file free)
+// goes before anything is written; a user's file of that shape without its
+// lock file stays.
+TEST(ZipArchive, MembersOfNamesUpToTheLongestADiskTakesUnpack)
+{
+    test::TempDir dir;
+    const QString out = dir.file("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    writeFile(out + "/.zt-abc123.part", "a stopped extraction's");
+    writeFile(out + "/.zt-abc123.part.lck", "");
+    writeFile(out + "/.zt-zzzzzz.part", "the user's");
+    for (const int length : {238, 239, 255}) {
+        SCOPED_TRACE(length);
+        const QByteArray name = QByteArray(length - 4, 'm') + ".ob3";
+        const QString zipPath = dir.file(QString::number(length) + ".zip");
+        ASSERT_TRUE(test::writeZip(zipPath, {{name, "C1 " + name}}));
+        const Result r = Extract(zipPath, {QStringLiteral("*.ob3")}, out);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.files, QStringList{out + "/" + QString::fromLatin1(name)});
+        EXPECT_EQ(readFile(out + "/" + QString::fromLatin1(name)), "C1 " + name);
+        QFile::remove(out + "/" + QString::fromLatin1(name));
+        EXPECT_EQ(filesIn(out), QStringList{".zt-zzzzzz.part"});
+    }
+    EXPECT_EQ(readFile(out + "/.zt-zzzzzz.part"), "the user's");
+}
+
 // An archive name that is no file (a named pipe, which would block libzip's
 // open, a link to /dev/zero, a folder) is refused at once: a backup to
 // restore, an update package or a zip of meet files alike.
