@@ -143,6 +143,9 @@ QList<Step> upgradeSteps()
     s << index("AthleteZT", "regidkey", {"reg_id_key"});
     // The postings of a date range found by their date (global deletion).
     s << index("Transaction", "postingdate", {"posting_date"});
+    // Whether a user's Speed Add column holds any amount (Speed Add's opening).
+    for (int n = 1; n <= 9; ++n)
+        s << index("Family", "speedadd" + QString::number(n), {"speedaddamount_" + QString::number(n)});
 
     s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
     s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");
