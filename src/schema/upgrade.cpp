@@ -6,6 +6,7 @@
 #include "schema/club_schema_report.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <exception>
 
@@ -347,11 +348,26 @@ bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const Q
 void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
 {
     static const QList<Step> steps = upgradeSteps();
+    // The club's indexes by their stored names ("Table.index"), read once:
+    // an index step whose index is there already costs no look at its
+    // table's indexes, so that the club's every open does not pay for them.
+    QSet<QString> clubIndexes;
+    try {
+        const db::ResultSet stored =
+            clubDb.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        for (const QVariantList &r : stored.rows)
+            clubIndexes.insert(r.value(0).toString().toLower());
+    } catch (const std::exception &) {
+        // Each index step then looks for itself.
+    }
     for (const Step &step : steps) {
         db::Database &database = step.target == Target::Club ? clubDb : sysDb;
         switch (step.kind) {
         case Step::AddField: runAddFieldStep(database, step); break;
         case Step::AddIndex: {
+            if (step.target == Target::Club
+                && clubIndexes.contains((step.table + QLatin1Char('.') + step.name).toLower()))
+                break;
             const QStringList &f = step.indexFields;
             AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2), f.value(3),
                               f.value(4));
