@@ -8,31 +8,69 @@
 // 1.3). Each write is also run once on a shared open of the club while
 // another workstation tries a read every 50 ms (read_probe.h): the lines
 // "...: longest read refused at another workstation N ms" give the longest
-// time such a read could not be had. Run by hand:
-//   build-dir/bench/bench_transactions [--club=file.zdb] [--benchmark_filter=...]
+// time such a read could not be had.
+// The first Speed Add after the program starts is timed on a club of
+// 20,000 accounts (a copy of --club20k, else the --club when it has as
+// many, else one written for it; brought up to this layout first, as the
+// program's first open of it does), each time in a process of its own (the
+// median of three, held to 100 ms): the main window shown, the account
+// browser opened as the Accounts menu opens it, then the browser's Speed
+// Add command, timed until the grid's first screen is on show
+// (first_paint.h). Beside it, in a process of its own too, the reads of
+// that first screen through the sqlite3 C API on the club opened as the
+// program opens it. The window is drawn on the display when DISPLAY is set
+// (QT_QPA_PLATFORM names another platform), as a user at a 1024 x 768
+// screen sees it:
+//   xvfb-run -a -s "-screen 0 1024x768x24" build-dir/bench/bench_transactions
+// Run by hand:
+//   build-dir/bench/bench_transactions [--club=file.zdb] [--club20k=file.zdb] [--benchmark_filter=...]
 // With --club the file is copied first: the benchmark writes to its copy.
 #include "bench_support.h"
+#include "first_paint.h"
+#include "main_window_shown.h"
+#include "raw_sqlite.h"
+
+#include "accounts/ui/account_browser.h"
+#include "core/connections.h"
 #include "core/lookups.h"
 #include "core/session_state.h"
 #include "platform/db/database.h"
+#include "platform/db/db_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/frozen_columns_view.h"
+#include "platform/prompt/prompter.h"
+#include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/banded_style.h"
 #include "read_probe.h"
 #include "real_club.h"
+#include "schema/system_db.h"
+#include "schema/upgrade.h"
 #include "shell/code_lists.h"
 #include "transactions/global_delete.h"
 #include "transactions/speed_add.h"
+#include "transactions/ui/speed_add_dialog.h"
+#include "transactions/ui/transaction_dialogs.h"
 
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <malloc.h>
 #include <map>
 #include <memory>
-#include <QCoreApplication>
+#include <optional>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -443,6 +481,288 @@ void printDeleteListMemory()
                 flat * 1024 * 1024 / double(std::max<qsizetype>(1, list.size())), separate);
 }
 
+// The first Speed Add after the program starts, on a club of 20,000 accounts.
+constexpr int kFirstSpeedAddAccounts = 20000;
+constexpr double kFirstSpeedAddGoalMs = 100.0;
+// The options that make a process time that one opening, or the raw reads
+// of its first screen, and print the figure.
+constexpr char kFirstSpeedAddOption[] = "--first-speed-add-only";
+constexpr char kFirstScreenRawOption[] = "--first-speed-add-raw=";
+constexpr char kFirstSpeedAddLine[] = "first-speed-add-ms ";
+constexpr char kFirstScreenRowsLine[] = "first-speed-add-rows ";
+
+// Notes the moment the Speed Add window's grid has its first screen of
+// rows on show, and closes the window then, as a user would who only looked.
+class SpeedAddOnShow final : public QObject
+{
+public:
+    explicit SpeedAddOnShow(std::function<void(frmFamSpeedAdd &)> shown) : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SpeedAddOnShow() override { qApp->removeEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_watch && watched->objectName() == QLatin1String("frmFamSpeedAdd")) {
+            auto *dialog = qobject_cast<frmFamSpeedAdd *>(watched);
+            auto *grid = dialog ? dialog->findChild<QTableView *>(QStringLiteral("TDBGridFamily")) : nullptr;
+            if (!grid)
+                return false;
+            m_watch = std::make_unique<bench::FirstScreenWatch>([this, dialog] {
+                m_seen = true;
+                m_shown(*dialog);
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            });
+            m_watch->watch(grid);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(frmFamSpeedAdd &)> m_shown;
+    std::unique_ptr<bench::FirstScreenWatch> m_watch;
+    bool m_seen = false;
+};
+
+// The platform the processes of the first opening draw on: the one named,
+// else the display when there is one, else offscreen.
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// In a process of its own: the club `path` opened as the program opens its
+// club (with the workstation settings in a scratch folder), the main window
+// shown and the account browser opened as the Accounts menu opens them,
+// then the browser's Speed Add command, timed until the grid's first screen
+// is on show. Prints the time and the rows of that screen; the exit status.
+int firstSpeedAddOnly(const QString &path)
+{
+    ui::UseProgramStyle();
+    // A message box would be a failure of the run, never a wait for a click.
+    ui::ScriptedPrompter prompts;
+    ui::setPrompter(&prompts);
+    QTemporaryDir work;
+    qputenv("ZENTALLY_HOME", work.path().toLocal8Bit());
+    int status = 1;
+    try {
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+        gDataDB->setPageCache(db::ClubPageCacheKiB);
+        gSysDB = std::make_unique<db::Database>(db::Database::create(work.filePath(QStringLiteral("ZentallySys.db"))));
+        if (!CreateSysLocalOptionsTable(*gSysDB) || !CreateSysDBListTable(*gSysDB))
+            throw std::runtime_error("no workstation settings table");
+        // As the program's open of a club: brought up to this layout first.
+        UpgradeDatabases(*gDataDB, *gSysDB);
+        LoadCodeLists(*gDataDB);
+        // Logged on as the administrator in Single-User mode.
+        gDBPath = path;
+        gDBOpen = true;
+        gSingleUser = true;
+        gUserLevel = 1;
+        gUserRow = 0;
+        RegisterTransactionDialogs();
+        std::unique_ptr<frmMDI> main = bench::showMainWindow();
+        if (!main)
+            throw std::runtime_error("the main window was not shown");
+        gCurAccount = 0;
+        frmFamily *browser = ShowAccountBrowser(*main);
+        if (!browser || !bench::waitForFirstPaint(*browser->familyGrid().mainView(), {}, 10000))
+            throw std::runtime_error("the account browser was not shown");
+        QApplication::processEvents();
+        auto *speedAdd = browser->findChild<QAction *>(QStringLiteral("mnuSpeedAdd"));
+        if (!speedAdd)
+            throw std::runtime_error("the browser has no Speed Add command");
+        double ms = -1;
+        int rows = 0;
+        QElapsedTimer opening;
+        SpeedAddOnShow onShow([&](frmFamSpeedAdd &dialog) {
+            ms = double(opening.nsecsElapsed()) / 1e6;
+            rows = dialog.model()->rowCount();
+        });
+        opening.start();
+        speedAdd->trigger(); // returns once the window is closed again
+        if (!onShow.seen())
+            throw std::runtime_error("the Speed Add window was not shown");
+        std::printf("%s%.2f\n%s%d\n", kFirstSpeedAddLine, ms, kFirstScreenRowsLine, rows);
+        browser->close();
+        QApplication::processEvents();
+        status = prompts.shown().isEmpty() ? 0 : 1;
+        if (status != 0)
+            std::fprintf(stderr, "bench_transactions: a message box was shown: %s\n",
+                         qPrintable(prompts.shown().first().text));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "bench_transactions: error %d: %s\n", e.number(), qPrintable(e.description()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transactions: %s\n", e.what());
+    }
+    gDataDB.reset();
+    gSysDB.reset();
+    ui::setPrompter(nullptr);
+    return status;
+}
+
+// In a process of its own: what the first Speed Add reads of the club for
+// its first screen of `rows` accounts, through the sqlite3 C API on the
+// club opened as the program opens it: whether the user's amount column
+// holds anything to clear, the first accounts of the list (active ones, by
+// name) with their amounts, and those accounts' athletes' first names, every
+// value taken as the window keeps it. Prints the time; the exit status.
+int firstScreenRawOnly(const QString &path, int rows)
+{
+    try {
+        // Opened as the program's club is when the window opens: its
+        // layout already read.
+        bench::RawDb h(path.toStdString());
+        h.exec("SELECT 1 FROM Family LIMIT 0");
+        QElapsedTimer timer;
+        timer.start();
+        qint64 chars = 0;
+        bench::RawStmt held(h,
+                            "SELECT EXISTS (SELECT 1 FROM Family WHERE speedaddamount_1 > 0) "
+                            "OR EXISTS (SELECT 1 FROM Family WHERE speedaddamount_1 < 0)");
+        while (held.next())
+            chars += held.int64(0);
+        bench::RawStmt list(h,
+                            "SELECT family_no, acct_no, primary_lastname, primary_firstname1, primary_firstname2, "
+                            "primary_lastname2, is_inactive, facility_abbr, speedaddamount_1 FROM Family "
+                            "WHERE family_no <> 0 AND is_inactive = 0 "
+                            "ORDER BY primary_lastname, primary_firstname1, family_no LIMIT ?");
+        list.bind(1, std::int64_t(rows));
+        std::string keys = "[";
+        while (list.next()) {
+            keys += std::to_string(list.int64(0)) + ',';
+            for (int c = 2; c < 8; ++c)
+                chars += QString::fromUtf8(list.text(c)).size();
+        }
+        if (keys.size() > 1)
+            keys.back() = ']';
+        else
+            keys += ']';
+        bench::RawStmt athletes(h,
+                                "SELECT family_no, first_name FROM athletezt WHERE family_no IN "
+                                "(SELECT value FROM json_each(?)) ORDER BY family_no, ath_no");
+        athletes.bind(1, std::string_view(keys));
+        while (athletes.next())
+            chars += QString::fromUtf8(athletes.text(1)).size();
+        benchmark::DoNotOptimize(chars);
+        std::printf("%s%.2f\n", kFirstSpeedAddLine, double(timer.nsecsElapsed()) / 1e6);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transactions: %s\n", e.what());
+        return 1;
+    }
+}
+
+// Runs this program again with `arguments`: what it printed, or nothing
+// when it failed.
+std::optional<QString> runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(child.readAllStandardOutput());
+}
+
+// The figure printed after `line` in `out`; negative when there is none.
+double figureOf(const QString &out, const char *line)
+{
+    for (const QString &l : out.split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String(line)))
+            return l.mid(qsizetype(std::strlen(line))).toDouble();
+    return -1;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The first Speed Add after the start on `club`, in three processes of
+// their own, beside the raw reads of its first screen in three more;
+// printed with the goal.
+void printFirstSpeedAdd(const QString &club)
+{
+    std::vector<double> program;
+    std::vector<double> raw;
+    int rows = 0;
+    for (int run = 0; run < 3; ++run) {
+        const std::optional<QString> out =
+            runChild({QString::fromLatin1(kFirstSpeedAddOption), QStringLiteral("--club=") + club});
+        const double ms = out ? figureOf(*out, kFirstSpeedAddLine) : -1;
+        rows = out ? int(figureOf(*out, kFirstScreenRowsLine)) : 0;
+        if (ms < 0 || rows <= 0) {
+            std::fprintf(stderr, "bench_transactions: a first Speed Add in a process of its own failed\n");
+            return;
+        }
+        program.push_back(ms);
+    }
+    for (int run = 0; run < 3; ++run) {
+        const std::optional<QString> out = runChild(
+            {QString::fromLatin1(kFirstScreenRawOption) + QString::number(rows), QStringLiteral("--club=") + club});
+        const double ms = out ? figureOf(*out, kFirstSpeedAddLine) : -1;
+        if (ms < 0) {
+            std::fprintf(stderr, "bench_transactions: the raw reads of a first screen failed\n");
+            return;
+        }
+        raw.push_back(ms);
+    }
+    const double ms = medianOf(program);
+    std::printf("first Speed Add after the start at %d accounts (a fresh process each, the club's pages in the file "
+                "cache, median of 3; drawn %s)\n",
+                kFirstSpeedAddAccounts,
+                qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") ? "offscreen" : "on the display");
+    std::printf("%-44s program %10.2f ms   %s %.0f ms\n", "first Speed Add after the start", ms,
+                ms <= kFirstSpeedAddGoalMs ? "within goal" : "OVER GOAL", kFirstSpeedAddGoalMs);
+    std::printf("%-44s raw     %10.2f ms   (the look for amounts and the first screen's %d accounts, no window)\n",
+                "first Speed Add: first screen's reads", medianOf(raw), rows);
+}
+
+// The club of 20,000 accounts: a copy of the one named, the benchmark's
+// own when it is as large, else one written into the work folder.
+QString clubOf20000(const QString &named)
+{
+    const QString path = g_work->filePath(QStringLiteral("Club20000.zdb"));
+    if (!named.isEmpty()) {
+        if (!QFile::copy(named, path))
+            throw std::runtime_error("cannot copy " + named.toStdString());
+        return path;
+    }
+    if (g_accounts >= kFirstSpeedAddAccounts)
+        return clubPath();
+    std::printf("writing a club of %d accounts to %s ...\n", kFirstSpeedAddAccounts, qPrintable(path));
+    std::fflush(stdout);
+    bench::RealClubSize size;
+    size.accounts = kFirstSpeedAddAccounts;
+    size.athletes = kFirstSpeedAddAccounts * 12 / 5; // the default club's athletes an account
+    size.postings = kFirstSpeedAddAccounts * 5;
+    bench::makeRealClub(path, size);
+    return path;
+}
+
+// Brings a club of an older layout up to this one, as the program's first
+// open of it does, so that no timed process pays that once-only work.
+void upgradeClub(const QString &path)
+{
+    ui::ScriptedPrompter prompts;
+    ui::setPrompter(&prompts);
+    const auto unset = qScopeGuard([] { ui::setPrompter(nullptr); });
+    QTemporaryDir work;
+    db::Database clubDb(path, db::OpenMode::Exclusive);
+    db::Database sysDb = db::Database::create(work.filePath(QStringLiteral("ZentallySys.db")));
+    if (!CreateSysLocalOptionsTable(sysDb) || !CreateSysDBListTable(sysDb))
+        throw std::runtime_error("no workstation settings table");
+    UpgradeDatabases(clubDb, sysDb);
+    if (!prompts.shown().isEmpty())
+        throw std::runtime_error("the upgrade said: " + prompts.shown().first().text.toStdString());
+}
+
 BENCHMARK(BM_SpeedAdd_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SpeedAdd_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GlobalDelete_Layer)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -454,9 +774,38 @@ BENCHMARK(BM_GlobalDelete_ReadRefused)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    // Our own option first; the rest belongs to the benchmark library.
+    choosePlatform();
+    // Our own options first; the rest belongs to the benchmark library.
     std::vector<char *> rest = zt::bench::takeClubOption(argc, argv, g_source);
+    QString club20k;
+    bool speedAddChild = false;
+    int firstScreenRawRows = 0;
+    rest.erase(std::remove_if(rest.begin(), rest.end(),
+                              [&](char *a) {
+                                  if (std::strncmp(a, "--club20k=", 10) == 0) {
+                                      club20k = QString::fromLocal8Bit(a + 10);
+                                      return true;
+                                  }
+                                  if (std::strcmp(a, kFirstSpeedAddOption) == 0) {
+                                      speedAddChild = true;
+                                      return true;
+                                  }
+                                  if (std::strncmp(a, kFirstScreenRawOption, std::strlen(kFirstScreenRawOption)) == 0) {
+                                      firstScreenRawRows = std::atoi(a + std::strlen(kFirstScreenRawOption));
+                                      return true;
+                                  }
+                                  return false;
+                              }),
+               rest.end());
     int restCount = int(rest.size());
+    if (speedAddChild) {
+        QApplication app(restCount, rest.data());
+        return firstSpeedAddOnly(g_source);
+    }
+    if (firstScreenRawRows > 0) {
+        QCoreApplication app(restCount, rest.data());
+        return firstScreenRawOnly(g_source, firstScreenRawRows);
+    }
     QCoreApplication app(restCount, rest.data());
     zt::bench::initialize(restCount, rest.data());
     QTemporaryDir work;
@@ -485,7 +834,24 @@ int main(int argc, char **argv)
     if (!g_deleteRefusedMs.empty())
         std::printf("global deletion + balances: longest read refused at another workstation %lld ms\n",
                     static_cast<long long>(median(g_deleteRefusedMs)));
+    // The first Speed Add after the start, in processes of their own: the
+    // club is this process's no longer.
+    QString big;
+    try {
+        big = clubOf20000(club20k);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transactions: %s\n", e.what());
+    }
     g_club.reset();
+    try {
+        if (!big.isEmpty())
+            upgradeClub(big);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_transactions: %s\n", e.what());
+        big.clear();
+    }
+    if (!big.isEmpty())
+        printFirstSpeedAdd(big);
     benchmark::Shutdown();
     return 0;
 }

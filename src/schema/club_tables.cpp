@@ -133,6 +133,10 @@ TableDef family()
         index("facility", {"facility_abbr", "primary_lastname", "primary_firstname1"}),
         index("AcctNo", {"acct_no"}),
     };
+    // Whether a user's Speed Add column holds any amount, found without
+    // reading every account (Speed Add clears the column as it opens).
+    for (int n = 1; n <= 9; ++n)
+        t.indexes.append(index("speedadd" + QString::number(n), {"speedaddamount_" + QString::number(n)}));
     return withFieldDefaults(t);
 }
 

@@ -6,6 +6,7 @@
 #include "schema/club_schema_report.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <exception>
 
@@ -143,6 +144,9 @@ QList<Step> upgradeSteps()
     s << index("AthleteZT", "regidkey", {"reg_id_key"});
     // The postings of a date range found by their date (global deletion).
     s << index("Transaction", "postingdate", {"posting_date"});
+    // Whether a user's Speed Add column holds any amount (Speed Add's opening).
+    for (int n = 1; n <= 9; ++n)
+        s << index("Family", "speedadd" + QString::number(n), {"speedaddamount_" + QString::number(n)});
 
     s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
     s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");
@@ -344,11 +348,26 @@ bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const Q
 void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
 {
     static const QList<Step> steps = upgradeSteps();
+    // The club's indexes by their stored names ("Table.index"), read once:
+    // an index step whose index is there already costs no look at its
+    // table's indexes, so that the club's every open does not pay for them.
+    QSet<QString> clubIndexes;
+    try {
+        const db::ResultSet stored =
+            clubDb.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+        for (const QVariantList &r : stored.rows)
+            clubIndexes.insert(r.value(0).toString().toLower());
+    } catch (const std::exception &) {
+        // Each index step then looks for itself.
+    }
     for (const Step &step : steps) {
         db::Database &database = step.target == Target::Club ? clubDb : sysDb;
         switch (step.kind) {
         case Step::AddField: runAddFieldStep(database, step); break;
         case Step::AddIndex: {
+            if (step.target == Target::Club
+                && clubIndexes.contains((step.table + QLatin1Char('.') + step.name).toLower()))
+                break;
             const QStringList &f = step.indexFields;
             AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2), f.value(3),
                               f.value(4));

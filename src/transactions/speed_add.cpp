@@ -105,12 +105,18 @@ QString SpeedAddColumn(int userRow)
 void ClearSpeedAddAmounts(db::Database &dataDb, int userRow)
 {
     // Only a column that holds amounts is written: opening the window, which
-    // clears it, takes no write lock when there is nothing to clear.
+    // clears it, takes no write lock when there is nothing to clear. The
+    // amounts are found by the column's index, above and below 0 (an empty
+    // amount is none), so that the look reads a few pages, not every
+    // account, and the clearing only the accounts with an amount.
     const QString column = db::quoteIdent(SpeedAddColumn(userRow));
-    if (!dataDb.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Family WHERE COALESCE(%1, 0) <> 0)").arg(column))
+    if (!dataDb
+             .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Family WHERE %1 > 0) "
+                                    "OR EXISTS (SELECT 1 FROM Family WHERE %1 < 0)")
+                         .arg(column))
              .toBool())
         return;
-    dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0 WHERE COALESCE(%1, 0) <> 0").arg(column));
+    dataDb.execute(QStringLiteral("UPDATE Family SET %1 = 0 WHERE %1 > 0 OR %1 < 0").arg(column));
 }
 
 QList<SpeedAddAccount> SpeedAddAccounts(db::Database &dataDb, const SpeedAddFilter &filter, int userRow,

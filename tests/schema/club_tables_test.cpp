@@ -154,7 +154,10 @@ const QList<ExpectedTable> &expectedTables()
          "primary_emailp2 T50, sec_offphonep2 T20, sec_cellphone T20, sec_cellphonep2 T20, sec_emailp2 T50, "
          "email_billing Y, primary_lastname2 T20, useprimarymother_email Y, usesecmother_email Y",
          "familyno(family_no) PK; LastName(primary_lastname, primary_firstname1); "
-         "facility(facility_abbr, primary_lastname, primary_firstname1); AcctNo(acct_no)"},
+         "facility(facility_abbr, primary_lastname, primary_firstname1); AcctNo(acct_no); "
+         "speedadd1(speedaddamount_1); speedadd2(speedaddamount_2); speedadd3(speedaddamount_3); "
+         "speedadd4(speedaddamount_4); speedadd5(speedaddamount_5); speedadd6(speedaddamount_6); "
+         "speedadd7(speedaddamount_7); speedadd8(speedaddamount_8); speedadd9(speedaddamount_9)"},
         {"AthleteZT", 70,
          "ath_no L+, family_no L, team_no L, facility_abbr T3, last_name T20, first_name T20, initial T1, "
          "pref_name T20, ath_sex T1, birth_date D, ath_Age I, class_year T3, reg_id T17, group_abbr T3, "

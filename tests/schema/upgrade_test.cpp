@@ -84,7 +84,7 @@ protected:
                                                   "primary_emailp2", "sec_offphonep2", "sec_cellphone",
                                                   "sec_cellphonep2", "sec_emailp2", "email_billing",
                                                   "primary_lastname2", "useprimarymother_email", "usesecmother_email"},
-                                {}, {{"primary_email", 40}, {"sec_email", 40}});
+                                numbered("speedadd", 1, 9), {{"primary_email", 40}, {"sec_email", 40}});
             else if (t.name == club::AthleteZT)
                 old = olderLayout(t,
                                   {"ath_email", "ath_phone", "middle_name", "FinaFedCntry", "USSDonation",

@@ -385,6 +385,60 @@ TEST_F(Dialogs, SpeedAddFormStoresAmountsAndPosts)
     EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
 }
 
+// Speed Add's opening reads the pages of its first screen and of the look
+// for amounts to clear, on a club of 8,000 accounts about as many as on one
+// of 1,000: no part of it reads every account. Counted as the pages the
+// club's connection reads from the file, opened afresh as after the
+// program's start, with amounts left in the user's column and without.
+TEST_F(Dialogs, SpeedAddOpeningReadsNoMorePagesWithEightTimesTheAccounts)
+{
+    const QString path = gDataDB->path();
+    // The club's one facility, which the window chooses as it opens.
+    const QString facility = cell("SELECT pool_abbr FROM PoolCodes");
+    const auto pagesReadByOpening = [&](int accounts, bool amountsLeft) {
+        club->execute("DELETE FROM Family");
+        {
+            db::Transaction tx(*club);
+            for (int i = 0; i < accounts; ++i)
+                club->execute("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, comment_1, "
+                              "primary_address1, sec_address1, facility_abbr) VALUES (?, ?, 'Ann', ?, "
+                              "'12 Long Road', '34 Other Street', ?)",
+                              {i + 1, QStringLiteral("Name%1").arg((i * 7919) % accounts, 5, 10, QLatin1Char('0')),
+                               QString(200, QLatin1Char('c')), facility});
+            tx.commit();
+        }
+        if (amountsLeft)
+            club->execute("UPDATE Family SET speedaddamount_1 = CASE WHEN acct_no % 2 = 0 THEN 50000 ELSE -50000 END "
+                          "WHERE acct_no % 500 = 3 OR acct_no % 500 = 4");
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Exclusive);
+        gDataDB->setPageCache(db::ClubPageCacheKiB);
+        club = gDataDB.get();
+        int before = 0;
+        int high = 0;
+        sqlite3_db_status(club->handle(), SQLITE_DBSTATUS_CACHE_MISS, &before, &high, 0);
+        int read = -1;
+        {
+            frmFamSpeedAdd f;
+            EXPECT_TRUE(f.load());
+            EXPECT_EQ(f.model()->index(0, 2).data().toString(), "0.00");
+            int after = 0;
+            sqlite3_db_status(club->handle(), SQLITE_DBSTATUS_CACHE_MISS, &after, &high, 0);
+            read = after - before;
+        }
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE COALESCE(speedaddamount_1, 0) <> 0"), "0");
+        return read;
+    };
+    for (const bool amountsLeft : {false, true}) {
+        SCOPED_TRACE(amountsLeft ? "amounts left in the column" : "nothing to clear");
+        const int few = pagesReadByOpening(1000, amountsLeft);
+        const int many = pagesReadByOpening(8000, amountsLeft);
+        const int familyPages = club->scalar("SELECT COUNT(*) FROM dbstat WHERE name = 'Family'").toInt();
+        EXPECT_LT(many, few + familyPages / 10) << few << " pages read at 1,000 accounts, " << many
+                                                << " at 8,000, whose accounts fill " << familyPages << " pages";
+    }
+}
+
 // Charge and Credit are one choice of their own beside the account filter's
 // options: clicked with the mouse, the side clicked last is the one chosen
 // (clicking it again keeps it), the filter stays as it was, and the posting

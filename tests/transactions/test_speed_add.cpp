@@ -44,8 +44,11 @@ TEST_F(SpeedAdd, AmountsLiveInTheUsersOwnColumnAndFollowTheFilters)
     EXPECT_EQ(keys({StatusFilter::Both, "NP"}), (QList<qint32>{c}));
     EXPECT_EQ(SpeedAddAccounts(*club, {StatusFilter::Both, {}}, 2)[1].amount, Money::fromUnits(6));
 
+    // Amounts below 0 are cleared too; the other users' columns keep theirs.
+    EXPECT_TRUE(StoreSpeedAddAmount(*club, c, 2, Money::fromUnits(-4)));
     ClearSpeedAddAmounts(*club, 2);
     EXPECT_EQ(cell("SELECT SUM(speedaddamount_3) || '|' || SUM(speedaddamount_1) FROM Family"), "0|90000");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM Family WHERE speedaddamount_3 <> 0"), "0");
 }
 
 TEST_F(SpeedAdd, AthletesColumnProperCasesNamesTypedInCapitals)
