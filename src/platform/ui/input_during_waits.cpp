@@ -88,11 +88,19 @@ public:
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_label, [label = m_label] { delete label.data(); });
         }
         if (!m_label->isVisible()) {
+            m_over = topOf(given);
             m_label->adjustSize();
-            place(given);
+            place();
             m_label->show();
         }
         m_timer->start(kLineShownMs);
+    }
+
+    // The window the line shows over has gone from the screen: so does the line.
+    void windowHidden(const QObject *window)
+    {
+        if (m_label && window == static_cast<const QObject *>(m_over.data()))
+            hide();
     }
 
     void hide()
@@ -108,11 +116,17 @@ public:
 private:
     // Along the bottom of the window, inside it, where neither the window's
     // title nor a box centred on it lies; kept on the screen.
-    void place(QWindow *given)
+    static QWindow *topOf(QWindow *given)
     {
         QWindow *top = given;
         while (top && top->parent())
             top = top->parent();
+        return top;
+    }
+
+    void place()
+    {
+        const QWindow *top = m_over;
         const QRect frame = top ? top->frameGeometry() : QRect();
         const QSize size = m_label->size();
         QPoint at = frame.isValid() ? QPoint(frame.center().x() - size.width() / 2, frame.bottom() - 12 - size.height())
@@ -128,6 +142,7 @@ private:
 
     QPointer<QLabel> m_label;
     QTimer *m_timer = nullptr; // the label's
+    QPointer<QWindow> m_over;  // the window it shows over
 };
 
 class InputDuringWaits final : public QObject
@@ -187,6 +202,8 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        if (event->type() == QEvent::Hide && receiver->isWindowType())
+            m_line.windowHidden(receiver);
         // What the window system gives goes to a window first; events made
         // by the program (or sent to a widget directly) carry no stamp of
         // the window system's clock.

@@ -6,7 +6,11 @@
 #include <xcb/sync.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace zt::ui::detail {
@@ -34,17 +38,29 @@ DisplayClock serverTime()
         &std::free);
     if (!counters)
         return {QStringLiteral("none"), {}};
+    // Each counter as the wire has it: its id, its resolution (8 bytes),
+    // the name's length and the name, padded to 4 bytes. Read here rather
+    // than through the library's struct, whose padding puts the name two
+    // bytes off.
     std::optional<xcb_sync_counter_t> serverTimeCounter;
-    for (auto it = xcb_sync_list_system_counters_counters_iterator(counters.get()); it.rem > 0;
-         xcb_sync_systemcounter_next(&it)) {
-        const QByteArray name(xcb_sync_systemcounter_name(it.data), xcb_sync_systemcounter_name_length(it.data));
-        if (name == "SERVERTIME")
-            serverTimeCounter = it.data->counter;
+    // The counters follow the reply's 32 bytes; its length counts the 4-byte
+    // words after them.
+    const std::uint8_t *at = reinterpret_cast<const std::uint8_t *>(counters.get()) + 32;
+    const std::uint8_t *end = at + std::size_t(counters->length) * 4;
+    for (std::uint32_t n = 0; n < counters->counters_len && end - at >= 14; ++n) {
+        std::uint32_t counter = 0;
+        std::uint16_t length = 0;
+        std::memcpy(&counter, at, sizeof counter);
+        std::memcpy(&length, at + 12, sizeof length);
+        if (end - at < 14 + length)
+            break;
+        if (QByteArray(reinterpret_cast<const char *>(at + 14), length) == "SERVERTIME")
+            serverTimeCounter = counter;
+        at += std::min<std::ptrdiff_t>((14 + length + 3) & ~3, end - at);
     }
     if (!serverTimeCounter)
         return {QStringLiteral("none"), {}};
-    return {QStringLiteral("SERVERTIME"),
-            [connection, counter = *serverTimeCounter]() -> std::optional<std::uint32_t> {
+    return {QStringLiteral("SERVERTIME"), [connection, counter = *serverTimeCounter]() -> std::optional<std::uint32_t> {
                 std::unique_ptr<xcb_sync_query_counter_reply_t, decltype(&std::free)> reply(
                     xcb_sync_query_counter_reply(connection, xcb_sync_query_counter(connection, counter), nullptr),
                     &std::free);

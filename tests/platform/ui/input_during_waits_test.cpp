@@ -610,6 +610,9 @@ TEST_P(InputOnTheDisplayClock, InputDuringAWaitIsDroppedAndOutsideOneTakenWhatev
     EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), line.expected.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(detail::droppedInputLine(),
               QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
+    // The line goes with the window it shows over.
+    log.hide();
+    EXPECT_EQ(detail::droppedInputLine(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, InputOnTheDisplayClock, ::testing::ValuesIn(roads()),
