@@ -114,8 +114,6 @@ public:
     QString shown() const { return m_label && m_label->isVisible() ? m_label->text() : QString(); }
 
 private:
-    // Along the bottom of the window, inside it, where neither the window's
-    // title nor a box centred on it lies; kept on the screen.
     static QWindow *topOf(QWindow *given)
     {
         QWindow *top = given;
@@ -124,6 +122,8 @@ private:
         return top;
     }
 
+    // Along the bottom of the window, inside it, where neither the window's
+    // title nor a box centred on it lies; kept on the screen.
     void place()
     {
         const QWindow *top = m_over;

@@ -61,6 +61,9 @@ DisplayClock serverTime()
     if (!serverTimeCounter)
         return {QStringLiteral("none"), {}};
     return {QStringLiteral("SERVERTIME"), [connection, counter = *serverTimeCounter]() -> std::optional<std::uint32_t> {
+                // The connection closes with the application.
+                if (QCoreApplication::closingDown())
+                    return std::nullopt;
                 std::unique_ptr<xcb_sync_query_counter_reply_t, decltype(&std::free)> reply(
                     xcb_sync_query_counter_reply(connection, xcb_sync_query_counter(connection, counter), nullptr),
                     &std::free);
