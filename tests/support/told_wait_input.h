@@ -58,8 +58,7 @@ inline void giveKeyClick(QWindow *window, Qt::Key key)
     queueKey(window, key, QEvent::KeyRelease);
 }
 
-// Shows `log` active and teaches the program the window system's clock
-// by a key taken at once; then gives A, runs `wait` on the program's thread
+// Shows `log` active and gives it a key taken at once; then gives A, runs `wait` on the program's thread
 // and, once a told wait (db::ToldWait) has begun, gives B and a click from a
 // thread of its own and calls `release` (which ends the wait); then gives C.
 // The log once C is in: "+A -A +C -C" when exactly what was given during the
@@ -74,8 +73,7 @@ inline std::string inputAroundToldWait(InputLog &log, const std::function<void()
         runEventsUntil([&log] { return log.isActiveWindow(); });
     }
     QWindow *window = log.windowHandle();
-    // What earlier tests' input taught the program of the clocks is
-    // forgotten (a test tool's clicks read a clock of their own).
+    // The display's own clock, and no waits or presses of earlier tests.
     ui::detail::setInputClock(nullptr);
     giveKeyClick(window, Qt::Key_Z);
     runEventsUntil([&log] { return log.taken.contains(QStringLiteral("-Z")); });

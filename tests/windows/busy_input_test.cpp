@@ -10,6 +10,7 @@
 // the box goes on with the first command as it does without that input.
 #include "accounts/ui/account_browser.h"
 #include "platform/grid/frozen_columns_view.h"
+#include "platform/ui/input_during_waits.h"
 #include "support/real_dialogs.h"
 #include "windows/busy_commands.h"
 
@@ -18,12 +19,15 @@
 #include <QInputDevice>
 #include <QMessageBox>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 #include <QPointingDevice>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestmouse.h>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -31,6 +35,15 @@
 namespace zt::test {
 
 namespace {
+
+// The display's clock as the window system stamps input offscreen (Qt's
+// event time), moved on by what a test lets the user idle without the
+// program waiting.
+std::atomic<std::uint32_t> g_idledMs{0};
+std::uint32_t displayMs()
+{
+    return std::uint32_t(QWindowSystemInterfacePrivate::eventTime.elapsed()) + g_idledMs.load();
+}
 
 // The second input: a key (with its modifiers), or a click on the button
 // named `button` (a tool button may be named by its action).
@@ -79,9 +92,9 @@ public:
             if (second.button) {
                 const QPointF global = at; // the main window fills the screen from its corner
                 qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
-                                    Qt::NoModifier, 1000);
+                                    Qt::NoModifier, int(displayMs()));
                 qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
-                                    Qt::NoModifier, 1050);
+                                    Qt::NoModifier, int(displayMs()));
             } else {
                 // A letter's key carries its text, as the keyboard gives it.
                 const QString text = second.key >= Qt::Key_A && second.key <= Qt::Key_Z
@@ -439,7 +452,7 @@ public:
             for (const Qt::Key key : given)
                 for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
                     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-                        window, type, key, Qt::NoModifier);
+                        window, displayMs(), type, key, Qt::NoModifier);
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
             // Still waiting: the keys came while the program's thread slept.
@@ -479,6 +492,9 @@ struct UnseenRow
     // first commit has landed (what the command reads after it waits),
     // or as the user answers its last question.
     bool afterCommit = false;
+    // Whether the keyboard was left alone for 65 s, and then Down given four
+    // times 0.4 s apart while the screen was frozen 2.5 s, before the command.
+    bool afterIdleAndFreeze = false;
 };
 
 void focusClearedDeposit(QWidget &w)
@@ -494,6 +510,14 @@ const UnseenRow kUnseenRows[] = {
      {"Do you still want to delete it ?"},
      {Qt::Key_F7, Qt::Key_Return},
      "Transaction",
+     true},
+    {"BrowserDeleteTransactionAfterIdleAndFreeze",
+     "frmFamily.transactions",
+     focusTransactions,
+     {"Do you still want to delete it ?"},
+     {Qt::Key_F7, Qt::Key_Return},
+     "Transaction",
+     true,
      true},
     {"RegisterDeleteClearedDeposit",
      "frmChkRegister",
@@ -541,6 +565,24 @@ TEST_P(CatalogBusyInputUnseen, KeysGivenDuringAWaitThatEndsWithoutABoxStartNothi
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         const qint64 rowsBefore = other->scalar(count).toLongLong();
+        if (row.afterIdleAndFreeze) {
+            // The display's clock moves on by a minute the program does not
+            // wait; the keys of the freeze, queued while the screen was
+            // frozen, are taken at once after it.
+            ui::detail::setInputClock(&displayMs);
+            g_idledMs += 65'000;
+            const std::uint32_t frozen = displayMs() - 2'500;
+            for (std::uint32_t i = 0; i < 4; ++i)
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        window->windowHandle(), frozen + 300 + i * 400 + (type == QEvent::KeyRelease ? 60 : 0), type,
+                        Qt::Key_Down, Qt::NoModifier);
+            settle();
+        }
+        const auto clockBack = qScopeGuard([] {
+            ui::detail::setInputClock(nullptr);
+            g_idledMs = 0;
+        });
         RealDialogs dialogs;
         // The other workstation takes the club as the user answers the last
         // question: the command's work waits for it.
@@ -573,6 +615,8 @@ TEST_P(CatalogBusyInputUnseen, KeysGivenDuringAWaitThatEndsWithoutABoxStartNothi
         settle();
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(other->scalar(count).toLongLong(), rowsBefore - 1) << "the keys deleted more";
+        EXPECT_EQ(ui::detail::droppedInputLine(),
+                  QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
         ran = true;
     });
     EXPECT_TRUE(ran);

@@ -9,7 +9,10 @@
 // its strip. What was typed before the wait began (type-ahead) and after it
 // ended reaches the windows as usual; paints, timers and closes from the
 // window system (held while a wait lasts, see held_closes.h) are not input.
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 namespace zt::ui {
 
@@ -17,30 +20,41 @@ namespace zt::ui {
 // releases, wheel turns and shortcuts that the window system tells were
 // given while the program's thread slept in a wait for another
 // workstation's lock or for a worker's read (waits on other threads do not
-// count: the program's loop runs meanwhile). The time an event was given is
-// the one the window system stamps on it, set against the program's own
-// clock by the events that reach the program at once (see below). A release
-// whose press was dropped is dropped with it; one whose press was taken is
-// delivered.
+// count: the program's loop runs meanwhile).
 //
-// The keyboard, the pointer's buttons and moves, and the wheel are each set
-// against the program's clock by their own recent stamps (the last minute of
-// them), so that a window system clock that runs a little slower or faster
-// than the program's stays aligned after days, and a source whose stamps
-// come from a clock of their own is aligned by them alone. A source whose
-// stamps leap ahead of the program's clock, or fall behind it, again and
-// again (stamps made up by a tool that drives the program, not read from a
-// clock) is not judged: its input is never dropped.
+// The display's own clock, the one its event stamps are made by, is read
+// as each wait begins and ends; an event whose stamp lies in between was
+// given during the wait, any other was not, whatever came before it. Under
+// X the clock is the server's time (the SYNC extension's SERVERTIME
+// counter, one round trip); on the platforms whose input Qt stamps itself
+// (offscreen, minimal, the frame buffer's) it is Qt's event time. A
+// platform with no clock to ask and none its stamps are known to follow
+// (Wayland stamps by a clock of undefined base) drops nothing.
+//
+// A key's or button's release is dropped only when the press that began it
+// was: a key held through a wait loses the repeats given during it, not its
+// release. Once input was dropped, a line over the window it was given to
+// says so for a few seconds; it takes no focus, keys or clicks.
 void DropInputGivenDuringWaits();
 
 namespace detail {
 
-// The program's clock the judging reads, in ms (modulo 2^32, as the window
-// system stamps). Tests set their own to run a day in moments; null sets the
-// steady clock back. Either forgets what was learned of the window system's
-// clocks and of the waits so far.
+// The display's clock as the judging reads it, in ms (modulo 2^32, as the
+// window system stamps); nullopt where none can be read. Tests set their
+// own, on which they stamp their input, to run a day in moments; null sets
+// the display's own back. Either forgets the waits and presses so far and
+// takes the line down.
 using InputClock = std::uint32_t (*)();
 void setInputClock(InputClock clock);
+
+// What the judging reads now, and the name of the display's own clock
+// ("SERVERTIME", "Qt event time", or "none").
+std::optional<std::uint32_t> displayNow();
+QString displayClockName();
+
+// The text of the line saying that input was dropped, while it shows
+// (empty when it does not).
+QString droppedInputLine();
 
 } // namespace detail
 

@@ -14,8 +14,10 @@
 #include "support/told_wait_input.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <qpa/qwindowsysteminterface.h>
+#include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
@@ -23,11 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <functional>
 #include <future>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zt::ui {
 namespace {
@@ -63,7 +70,7 @@ protected:
         log.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
         window = log.windowHandle();
-        // A key taken at once: the program learns the window system's clock.
+        // A key taken at once, before any wait.
         give(window, Qt::Key_Z, QEvent::KeyPress);
         give(window, Qt::Key_Z, QEvent::KeyRelease);
         QCoreApplication::processEvents();
@@ -265,75 +272,220 @@ TEST_F(InputDuringWaitsTest, WaitsForAWorkersReadDropWhatWasGivenDuringThem)
     }
 }
 
-// A test tool's clicks carry stamps of an emulated clock, moved on by the
-// double-click interval at every click, while its keys carry the time since
-// the program started. Neither is judged by the other's clock: a button
-// clicked, or pressed with Space, a second after a wait is taken.
-TEST_F(InputDuringWaitsTest, AButtonClickedAfterAWaitIsTakenWhateverClockTheToolStampsItsClicksBy)
+// The clock read as a wait begins and ends is the one the window system
+// stamps its input by: a key given between two readings carries a stamp
+// between them. Offscreen (and wherever Qt stamps input itself) that is
+// Qt's event time; under X, the server's time, asked of the server (the key
+// is typed through the server's test extension: run under xvfb-run with
+// QT_QPA_PLATFORM=xcb).
+TEST_F(InputDuringWaitsTest, TheClockReadIsTheOneInputIsStampedBy)
 {
-    QPushButton button(QStringLiteral("Go"), &log);
-    button.setGeometry(100, 40, 80, 30);
-    button.show();
-    int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
-    // The tool's clicks begin where its keys are, as in a program just started.
-    ulong keyStamp = 0;
+    Ms stamp = 0;
     class KeyStamp : public QObject
     {
     public:
-        explicit KeyStamp(ulong &stamp) : m_stamp(stamp) { }
+        explicit KeyStamp(Ms &stamp) : m_stamp(stamp) { }
         bool eventFilter(QObject *, QEvent *e) override
         {
             if (e->type() == QEvent::KeyPress)
-                m_stamp = static_cast<QKeyEvent *>(e)->timestamp();
+                m_stamp = Ms(static_cast<QKeyEvent *>(e)->timestamp());
             return false;
         }
-        ulong &m_stamp;
-    } stamps(keyStamp);
+        Ms &m_stamp;
+    } stamps(stamp);
     window->installEventFilter(&stamps);
-    QTest::keyClick(window, Qt::Key_Z);
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    EXPECT_EQ(detail::displayClockName(), x11 ? QStringLiteral("SERVERTIME") : QStringLiteral("Qt event time"));
+    const std::optional<Ms> before = detail::displayNow();
+    ASSERT_TRUE(before);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (x11) {
+        const QPoint centre = log.mapToGlobal(log.rect().center());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                           QStringLiteral("key"), QStringLiteral("q")});
+    } else {
+        give(window, Qt::Key_Q, QEvent::KeyPress);
+        give(window, Qt::Key_Q, QEvent::KeyRelease);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::optional<Ms> after = detail::displayNow();
+    ASSERT_TRUE(after);
+    test::runEventsUntil([this] { return log.taken.contains(QStringLiteral("-Q")); }, 5000);
     window->removeEventFilter(&stamps);
-    ASSERT_NE(keyStamp, 0u);
-    QTest::lastMouseTimestamp = int(keyStamp);
-    for (int i = 0; i < 20; ++i)
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(10 + i, 10));
-    log.taken.clear();
-
-    db::detail::tellLockPause(true, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    db::detail::tellLockPause(false, true);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(140, 55));
-    EXPECT_EQ(clicks, 1) << "the click";
-    button.setFocus();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(clicks, 2) << "Space on the button";
+    ASSERT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+Q -Q");
+    EXPECT_GE(std::int32_t(stamp - *before), 20) << *before << " " << stamp << " " << *after;
+    EXPECT_GE(std::int32_t(*after - stamp), 20) << *before << " " << stamp << " " << *after;
 }
 
-// The judging against a simulated program clock: a day of a user's input
-// with a wait now and then, on clocks that the window system and test tools
-// stamp by. Input given before a wait (and taken after it), during it and
-// after it: only what was given during it is dropped, after a minute as
-// after a day.
-Ms g_programMs = 0;
-struct StampClocks
+// Input against waits on a display clock the test runs itself, so that a
+// user's minutes and hours pass in moments: the program takes each event no
+// earlier than it was given and no earlier than it is free (a press may
+// take it a while), and reads the clock as each wait begins and ends. What
+// came before a wait (a freeze with keys or clicks given during it, after
+// the keyboard or mouse was idle a minute or an hour; a key held on a screen
+// slow to answer each press; clicks faster than their commits) changes
+// nothing: input given during a wait is dropped, and input given outside
+// one is taken.
+Ms g_displayMs = 0;
+
+Ms displayMs()
 {
-    const char *name;
-    double keysRate; // window system ms per program ms
-    double pointerRate;
-    double pointerAheadMs; // where the pointer's clock stands against the keys'
+    return g_displayMs;
+}
+
+// Writes down what it takes, and takes `workMs` of the display's clock
+// over each press of a key or button.
+class WorkLog : public QWidget
+{
+public:
+    WorkLog()
+    {
+        resize(300, 100);
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F7), this);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this] { taken << QStringLiteral("F7"); });
+    }
+    QStringList taken;
+    Ms workMs = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        taken << (e->isAutoRepeat() ? QStringLiteral("*") : QStringLiteral("+")) + QKeySequence(e->key()).toString();
+        g_displayMs += workMs;
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        taken << (e->isAutoRepeat() ? QStringLiteral("~") : QStringLiteral("-")) + QKeySequence(e->key()).toString();
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        taken << QStringLiteral("click@%1").arg(int(e->position().x()));
+        g_displayMs += workMs;
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override { taken << QStringLiteral("up@%1").arg(int(e->position().x())); }
 };
 
-class InputClocks : public ::testing::TestWithParam<StampClocks>
+enum class Given {
+    Keys,
+    Clicks
+};
+
+// Drives the program on the display clock the test runs: a wait's
+// beginning and end, and input handed over with the stamp of its giving.
+class DisplayTimeline
+{
+public:
+    explicit DisplayTimeline(QWindow *window) : m_window(window) { }
+
+    // What the program is expected to have taken, in order.
+    QStringList expected;
+
+    // The program is busy (a long read) until `untilMs`.
+    void busyUntil(Ms untilMs) { g_displayMs = std::max(g_displayMs, untilMs); }
+    // The program's thread waits for another workstation from `fromMs` to `toMs`.
+    void wait(Ms fromMs, Ms toMs)
+    {
+        busyUntil(fromMs);
+        m_waits.emplace_back(g_displayMs, toMs);
+        db::detail::tellLockPause(true, true);
+        g_displayMs = toMs;
+        db::detail::tellLockPause(false, true);
+    }
+
+    // A key given at `givenMs` (pressed, released `holdMs` later).
+    void key(Qt::Key k, Ms givenMs, Ms holdMs = 60)
+    {
+        keyEvent(k, QEvent::KeyPress, givenMs, false);
+        keyEvent(k, QEvent::KeyRelease, givenMs + holdMs, false);
+    }
+    void keyEvent(Qt::Key k, QEvent::Type type, Ms givenMs, bool repeat)
+    {
+        takeFrom(givenMs);
+        if (!during(givenMs)) {
+            const QString name = QKeySequence(k).toString();
+            if (k == Qt::Key_F7)
+                expected << (type == QEvent::KeyPress ? QStringLiteral("F7") : QStringLiteral("-F7"));
+            else if (type == QEvent::KeyPress)
+                expected << (repeat ? QStringLiteral("*") : QStringLiteral("+")) + name;
+            else
+                expected << (repeat ? QStringLiteral("~") : QStringLiteral("-")) + name;
+        }
+        QWindowSystemInterface::handleKeyEvent<Now>(m_window, givenMs, type, k, Qt::NoModifier,
+                                                    k == Qt::Key_Space ? QStringLiteral(" ") : QString(), repeat);
+    }
+    // A click at `x`, given at `givenMs` and released 50 ms later.
+    void click(int x, Ms givenMs)
+    {
+        const QPointF at(x, 30);
+        const QPointF global = m_window->mapToGlobal(at);
+        takeFrom(givenMs);
+        if (!during(givenMs))
+            expected << QStringLiteral("click@%1").arg(x);
+        QWindowSystemInterface::handleMouseEvent<Now>(m_window, givenMs, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                      QEvent::MouseButtonPress);
+        takeFrom(givenMs + 50);
+        if (!during(givenMs))
+            expected << QStringLiteral("up@%1").arg(x);
+        QWindowSystemInterface::handleMouseEvent<Now>(m_window, givenMs + 50, at, global, Qt::NoButton, Qt::LeftButton,
+                                                      QEvent::MouseButtonRelease);
+    }
+    // The mouse moved at `givenMs` (not input a wait drops).
+    void move(Ms givenMs)
+    {
+        takeFrom(givenMs);
+        const QPointF at(200, 80);
+        QWindowSystemInterface::handleMouseEvent<Now>(m_window, givenMs, at, m_window->mapToGlobal(at), Qt::NoButton,
+                                                      Qt::NoButton, QEvent::MouseMove);
+    }
+    // One press of the key or the button the road is about.
+    void give(Given given, int n, Ms givenMs)
+    {
+        if (given == Given::Keys)
+            key(Qt::Key_Down, givenMs);
+        else
+            click(20 + 10 * n, givenMs);
+    }
+
+private:
+    using Now = QWindowSystemInterface::SynchronousDelivery;
+
+    // The program takes an event given at `givenMs` once it is free, and
+    // not before it was given.
+    static void takeFrom(Ms givenMs) { g_displayMs = std::max(g_displayMs, givenMs); }
+    bool during(Ms givenMs) const
+    {
+        for (const auto &[from, to] : m_waits)
+            if (givenMs >= from && givenMs < to)
+                return true;
+        return false;
+    }
+
+    QWindow *m_window;
+    std::vector<std::pair<Ms, Ms>> m_waits;
+};
+
+struct Road
+{
+    std::string name;
+    Given given;
+    std::function<void(DisplayTimeline &, WorkLog &, Given)> before;
+};
+
+// Roads are named by their name in test output.
+void PrintTo(const Road &road, std::ostream *os)
+{
+    *os << road.name;
+}
+
+class InputOnTheDisplayClock : public ::testing::TestWithParam<Road>
 {
 protected:
     void SetUp() override
     {
         DropInputGivenDuringWaits();
-        g_programMs = 1'000'000;
-        detail::setInputClock([] { return g_programMs; });
+        g_displayMs = 5'000'000;
+        detail::setInputClock(&displayMs);
         log.show();
         log.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
@@ -341,94 +493,166 @@ protected:
     }
     void TearDown() override { detail::setInputClock(nullptr); }
 
-    // The stamps of input given at `programMs` on the program's clock.
-    ulong keyStamp(Ms programMs) const { return stamp(programMs, GetParam().keysRate, 0); }
-    ulong pointerStamp(Ms programMs) const
-    {
-        return stamp(programMs, GetParam().pointerRate, GetParam().pointerAheadMs);
-    }
-    static ulong stamp(Ms programMs, double rate, double ahead)
-    {
-        return ulong(Ms(std::llround(123'456.0 + ahead + rate * double(programMs))));
-    }
-
-    void key(Qt::Key k, Ms givenMs)
-    {
-        QWindowSystemInterface::handleKeyEvent<Async>(window, keyStamp(givenMs), QEvent::KeyPress, k, Qt::NoModifier);
-        QWindowSystemInterface::handleKeyEvent<Async>(window, keyStamp(givenMs + 60), QEvent::KeyRelease, k,
-                                                      Qt::NoModifier);
-    }
-    void click(int x, Ms givenMs)
-    {
-        const QPointF at(x, 30);
-        QWindowSystemInterface::handleMouseEvent<Async>(window, pointerStamp(givenMs), at, at, Qt::LeftButton,
-                                                        Qt::LeftButton, QEvent::MouseButtonPress);
-        QWindowSystemInterface::handleMouseEvent<Async>(window, pointerStamp(givenMs + 80), at, at, Qt::NoButton,
-                                                        Qt::LeftButton, QEvent::MouseButtonRelease);
-    }
-    void move(int x, Ms givenMs)
-    {
-        const QPointF at(x, 60);
-        QWindowSystemInterface::handleMouseEvent<Async>(window, pointerStamp(givenMs), at, at, Qt::NoButton,
-                                                        Qt::NoButton, QEvent::MouseMove);
-    }
-    // The program takes what was given, at `programMs`.
-    void takeAt(Ms programMs)
-    {
-        g_programMs = programMs;
-        QWindowSystemInterface::sendWindowSystemEvents(QEventLoop::AllEvents);
-    }
-
-    // A user at work for a minute up to `programMs`: a key and a move of the
-    // mouse every few seconds, each taken at once.
-    void work(Ms untilMs)
-    {
-        for (Ms t = untilMs - 60'000; t != untilMs; t += 5'000) {
-            key(Qt::Key_Z, t);
-            takeAt(t + 70);
-            move(10 + int(t / 5'000 % 50), t + 1'000);
-            takeAt(t + 1'001);
-        }
-    }
-
-    InputLog log;
+    WorkLog log;
     QWindow *window = nullptr;
 };
 
-TEST_P(InputClocks, OnlyInputGivenDuringAWaitIsDroppedAfterAMinuteAsAfterADay)
+// A minute of a user's work: a key and a click every 5 s, each taken at once.
+void work(DisplayTimeline &line)
 {
-    for (const Ms since : {Ms(60'000), Ms(3'600'000), Ms(6 * 3'600'000), Ms(24 * 3'600'000)}) {
-        const Ms wait = 1'000'000 + since;
-        work(wait - 2'000);
-        log.taken.clear();
-        // Before: given just before the wait, on a screen still busy.
-        key(Qt::Key_A, wait - 600);
-        click(50, wait - 400);
-        // The program waits 3 s; input is given 1.5 s into it.
-        takeAt(wait);
-        db::detail::tellLockPause(true, true);
-        key(Qt::Key_B, wait + 1'500);
-        click(100, wait + 1'700);
-        g_programMs = wait + 3'000;
-        db::detail::tellLockPause(false, true);
-        takeAt(wait + 3'005);
-        // After: a second after the wait, taken at once.
-        key(Qt::Key_C, wait + 4'000);
-        takeAt(wait + 4'100);
-        click(150, wait + 4'500);
-        takeAt(wait + 4'600);
-        EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+A -A click@50 +C -C click@150")
-            << (since / 60'000) << " minutes after the start";
+    const Ms from = g_displayMs;
+    for (int i = 0; i < 12; ++i) {
+        line.key(Qt::Key_Z, from + Ms(i) * 5'000);
+        line.click(250, from + Ms(i) * 5'000 + 1'000);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, InputClocks,
-                         ::testing::Values(StampClocks{"OneClock", 1.0, 1.0, 0.0},
-                                           StampClocks{"PointerOnAClockAhead", 1.0, 1.0, 40'000.0},
-                                           StampClocks{"PointerOnAClockBehind", 1.0, 1.0, -40'000.0},
-                                           StampClocks{"WindowSystemOnePercentSlow", 0.99, 0.99, 0.0},
-                                           StampClocks{"WindowSystemOnePercentFast", 1.01, 1.01, 0.0}),
-                         [](const auto &row) { return std::string(row.param.name); });
+// The source left alone for `idleMs` (the keyboard's idling moves the
+// mouse; the mouse's idling types now and then), then four presses
+// `apartMs` apart while the screen is frozen 2.5 s, by a long read or by a
+// wait for another workstation.
+Road freeze(Given given, Ms apartMs, Ms idleMs, bool aWait)
+{
+    std::string name = std::string(given == Given::Keys ? "Keys" : "Clicks") + std::to_string(apartMs) + "msApart"
+        + (aWait ? "InAWait" : "InARead") + "After" + (idleMs >= 3'600'000 ? "AnHour" : "65s") + "Idle";
+    return {name, given, [apartMs, idleMs, aWait](DisplayTimeline &line, WorkLog &, Given g) {
+                work(line);
+                const Ms idleFrom = g_displayMs;
+                for (Ms t = 5'000; t < idleMs; t += 5'000) {
+                    if (g == Given::Keys)
+                        line.move(idleFrom + t);
+                    else
+                        line.key(Qt::Key_Z, idleFrom + t);
+                }
+                const Ms frozen = idleFrom + idleMs;
+                if (aWait)
+                    line.wait(frozen, frozen + 2'500);
+                else
+                    line.busyUntil(frozen + 2'500);
+                for (int i = 0; i < 4; ++i)
+                    line.give(g, i, frozen + 200 + Ms(i) * apartMs);
+            }};
+}
+
+// A key held 3 s on a screen that takes `workMs` over each press: the
+// window system repeats it every 33 ms after half a second, each repeat a
+// release and a press of the same moment.
+Road held(Ms workMs)
+{
+    return {"KeyHeldAt" + std::to_string(workMs) + "msAPress", Given::Keys,
+            [workMs](DisplayTimeline &line, WorkLog &log, Given) {
+                work(line);
+                log.workMs = workMs;
+                const Ms pressed = g_displayMs + 2'000;
+                line.keyEvent(Qt::Key_Down, QEvent::KeyPress, pressed, false);
+                for (Ms t = 500; t < 3'000; t += 33) {
+                    line.keyEvent(Qt::Key_Down, QEvent::KeyRelease, pressed + t, true);
+                    line.keyEvent(Qt::Key_Down, QEvent::KeyPress, pressed + t, true);
+                }
+                line.keyEvent(Qt::Key_Down, QEvent::KeyRelease, pressed + 3'000, false);
+                log.workMs = 0;
+            }};
+}
+
+// Four presses 150 ms apart, each taking 450 ms to commit (a slow share),
+// then two at the user's pace.
+Road fasterThanCommits(Given given)
+{
+    return {std::string(given == Given::Keys ? "Keys" : "Clicks") + "150msApartWith450msCommits", given,
+            [](DisplayTimeline &line, WorkLog &log, Given g) {
+                work(line);
+                log.workMs = 450;
+                const Ms from = g_displayMs + 2'000;
+                for (int i = 0; i < 4; ++i)
+                    line.give(g, i, from + Ms(i) * 150);
+                log.workMs = 0;
+                line.give(g, 4, g_displayMs + 1'000);
+                line.give(g, 5, g_displayMs + 1'000);
+            }};
+}
+
+std::vector<Road> roads()
+{
+    std::vector<Road> all;
+    for (const Given given : {Given::Keys, Given::Clicks})
+        for (const Ms apart : {Ms(300), Ms(400)})
+            for (const Ms idle : {Ms(65'000), Ms(3'600'000)})
+                for (const bool aWait : {false, true})
+                    all.push_back(freeze(given, apart, idle, aWait));
+    for (const Ms workMs : {Ms(0), Ms(300), Ms(1'000)})
+        all.push_back(held(workMs));
+    all.push_back(fasterThanCommits(Given::Keys));
+    all.push_back(fasterThanCommits(Given::Clicks));
+    return all;
+}
+
+TEST_P(InputOnTheDisplayClock, InputDuringAWaitIsDroppedAndOutsideOneTakenWhateverCameBefore)
+{
+    const Road &road = GetParam();
+    DisplayTimeline line(window);
+    road.before(line, log, road.given);
+    if (road.name.find("InAWait") == std::string::npos) {
+        EXPECT_EQ(detail::droppedInputLine(), QString()) << "the line shows though nothing was given during a wait";
+    }
+
+    // A key typed ahead of the wait; F7, Return, a key and a click given
+    // during it; a key and a click after it.
+    const Ms wait = g_displayMs + 2'000;
+    line.wait(wait, wait + 1'000);
+    line.key(Qt::Key_A, wait - 300);
+    line.key(Qt::Key_F7, wait + 300);
+    line.key(Qt::Key_Return, wait + 450);
+    line.key(Qt::Key_K, wait + 600);
+    line.click(150, wait + 800);
+    line.key(Qt::Key_C, wait + 1'300);
+    line.click(160, wait + 1'500);
+
+    EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), line.expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(detail::droppedInputLine(),
+              QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
+    // The line goes with the window it shows over.
+    log.hide();
+    EXPECT_EQ(detail::droppedInputLine(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, InputOnTheDisplayClock, ::testing::ValuesIn(roads()),
+                         [](const auto &row) { return row.param.name; });
+
+// Space held on a button through a wait: the repeats given during the wait
+// are dropped, the press before it and the release after it are taken, and
+// the button clicks once. The window system repeats a held key as presses
+// alone, or as a release and a press of one moment each.
+class HeldThroughAWait : public InputOnTheDisplayClock
+{ };
+
+TEST_P(HeldThroughAWait, SpaceHeldThroughAWaitClicksItsButtonOnce)
+{
+    const bool pairs = GetParam().name == "ReleaseAndPressRepeats";
+    QPushButton button(QStringLiteral("Go"), &log);
+    button.setGeometry(100, 40, 80, 30);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    button.setFocus();
+    DisplayTimeline line(window);
+    const Ms pressed = g_displayMs + 1'000;
+    line.keyEvent(Qt::Key_Space, QEvent::KeyPress, pressed, false);
+    line.wait(pressed + 1'000, pressed + 2'000);
+    for (Ms t = 500; t < 3'000; t += 33) {
+        if (pairs)
+            line.keyEvent(Qt::Key_Space, QEvent::KeyRelease, pressed + t, true);
+        line.keyEvent(Qt::Key_Space, QEvent::KeyPress, pressed + t, true);
+    }
+    EXPECT_TRUE(button.isDown());
+    line.keyEvent(Qt::Key_Space, QEvent::KeyRelease, pressed + 3'000, false);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button.isDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldThroughAWait,
+                         ::testing::Values(Road{"PressRepeats", Given::Keys, {}},
+                                           Road{"ReleaseAndPressRepeats", Given::Keys, {}}),
+                         [](const auto &row) { return row.param.name; });
 
 } // namespace
 } // namespace zt::ui
