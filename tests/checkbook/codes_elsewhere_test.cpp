@@ -103,7 +103,8 @@ TEST_P(CodesAddedElsewhere, TheRegisterItsEditorAndTheTransactionListNameIt)
     // drawing, then drawn with the name.
     QTableView &grid = reg->grid();
     grid.viewport()->repaint();
-    QTRY_COMPARE(reg->model().index(row, RegisterModel::ColCategory).data().toString(), cell);
+    const auto shownCell = [&] { return reg->model().index(row, RegisterModel::ColCategory).data().toString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownCell() == cell; }, 5000)) << shownCell().toStdString();
     EXPECT_EQ(reg->model().categoryText(payment), cell);
 
     // F4 on the row: the editor's category shows it.
@@ -140,8 +141,8 @@ TEST_P(CodesAddedElsewhere, TheRegisterItsEditorAndTheTransactionListNameIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CodesAddedElsewhere, ::testing::Values(Added::Account, Added::Category),
-                         [](const ::testing::TestParamInfo<Added> &info) {
-                             return std::string(info.param == Added::Account ? "CheckbookAccount" : "Category");
+                         [](const ::testing::TestParamInfo<Added> &param) {
+                             return std::string(param.param == Added::Account ? "CheckbookAccount" : "Category");
                          });
 
 } // namespace
