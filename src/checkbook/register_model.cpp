@@ -516,6 +516,30 @@ int RegisterModel::rowOfKey(qint32 key) const
     return -1;
 }
 
+void RegisterModel::askKeptCodes() const
+{
+    if (m_askingCodes)
+        return;
+    m_askingCodes = true;
+    auto *self = const_cast<RegisterModel *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->m_askingCodes = false;
+            try {
+                db::NoLockWait noWait(self->m_club);
+                ReadKeptCodeMisses();
+            } catch (const db::DbError &) {
+                self->lookupMissed();
+                return;
+            }
+            if (!self->m_rows.empty())
+                emit self->dataChanged(self->index(0, ColCategory), self->index(self->rowCount() - 1, ColCategory),
+                                       {Qt::DisplayRole});
+        },
+        Qt::QueuedConnection);
+}
+
 void RegisterModel::lookupMissed() const
 {
     m_lookupsWait = true;
@@ -576,6 +600,12 @@ QString RegisterModel::category(qint32 key, bool drawing) const
         if (st.next()) {
             const qint32 cat = qint32(st.int64(0));
             const qint32 sub = qint32(st.int64(1));
+            // A code the lists do not hold (added at another workstation)
+            // is asked for in the club outside the drawing: the cell stays
+            // blank until then.
+            std::optional<ListsOnlyLookups> listsOnly;
+            if (drawing)
+                listsOnly.emplace();
             if (cat > 0) {
                 text = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
                 if (sub > 0)
@@ -584,6 +614,10 @@ QString RegisterModel::category(qint32 key, bool drawing) const
                 text = GetCategoryDesc(-cat, false, QStringLiteral("A"), false);
             }
             st.reset();
+            if (listsOnly && listsOnly->missed()) {
+                askKeptCodes();
+                return {};
+            }
         }
     } catch (const db::DbError &) {
         if (!drawing)

@@ -203,6 +203,10 @@ private:
     QString category(qint32 key, bool drawing) const;
     QString cellText(int r, int column, bool drawing) const;
     void lookupMissed() const;
+    // Asks the club, just after the drawing, for the codes that drawing
+    // missed in the lists, and draws the Category column again.
+    void askKeptCodes() const;
+    mutable bool m_askingCodes = false;
     mutable bool m_lookupsWait = false;
     QTimer *m_redraw = nullptr;
 };

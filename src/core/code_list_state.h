@@ -2,9 +2,12 @@
 // Put back to its start-up values by resetGlobals (core/state_reset.h).
 #include "platform/db/money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace zt {
 
@@ -65,6 +68,28 @@ struct CategoryEntry
     QString kind;
 };
 
+// The lists a lookup can miss a code in.
+enum class CodeList {
+    Groups,
+    Facilities,
+    InvoiceCodes,
+    Categories
+};
+
+// What a lookup looked for and its list did not hold.
+struct CodeMiss
+{
+    CodeList list = CodeList::Groups;
+    QString code;      // a group code as given; a facility's or invoice category's code trimmed
+    qint32 number = 0; // a group's type, an invoice category's row, a combined-list pointer
+    QString kind;      // a combined-list kind ("I", "C", "S", "A"); "R" for an invoice category by row
+    bool operator==(const CodeMiss &) const = default;
+};
+
+// What the club has seen committed, by other connections and by this one
+// (see CodeMissReader::clubState): unchanged while nothing is written.
+using ClubStamp = std::pair<qint64, qint64>;
+
 struct CodeLists
 {
     // Groups, facilities and special fee codes: n rows at 0..n-1 and one
@@ -80,6 +105,18 @@ struct CodeLists
     QList<CategoryEntry> invSubs;
     // Canned transaction descriptions, or "Payment" alone when there are none.
     QStringList tranDescs;
+
+    // The connection the lists were last read from: a code they miss is
+    // asked for in the club only while that is the open club.
+    const void *club = nullptr;
+    // Codes the club was asked for and did not hold, with its stamp then
+    // (core/lookups.h); forgotten when their list is read again.
+    QHash<QString, ClubStamp> absent;
+    // The club's stamp when it was last asked: a lookup that keeps to the
+    // lists takes a code as absent when it was asked for then.
+    ClubStamp lastAsked{-1, -1};
+    // The misses of lookups that kept to the lists, not asked for yet.
+    QList<CodeMiss> keptMisses;
 };
 
 inline CodeLists gCodeLists;

@@ -1,6 +1,7 @@
 #include "core/lookups.h"
 
 #include "core/code_list_state.h"
+#include "core/connections.h"
 #include "platform/db/case_fold.h"
 
 namespace zt {
@@ -9,18 +10,78 @@ namespace {
 
 const QString kNotFound = QStringLiteral(" ");
 
+int gListsOnlyDepth = 0;
+quint64 gKeptMisses = 0; // how many misses lookups that kept to the lists kept, ever
+
+QString missKey(const CodeMiss &m)
+{
+    return QString::number(int(m.list)) + QLatin1Char('|') + m.kind + QLatin1Char('|') + QString::number(m.number)
+        + QLatin1Char('|') + m.code;
+}
+
+// A blank code, a pointer of 0 or less or a row outside 1 to 5 is no code:
+// the lists stand for it with their blank entries.
+bool namesNothing(const CodeMiss &m)
+{
+    switch (m.list) {
+    case CodeList::Categories: return m.number <= 0;
+    case CodeList::InvoiceCodes:
+        return m.kind == QLatin1String("R") ? m.number < 1 || m.number > 5 : m.code.trimmed().isEmpty();
+    case CodeList::Groups:
+    case CodeList::Facilities: return m.code.trimmed().isEmpty();
+    }
+    return true;
+}
+
+// A code its list missed: asked for in the club, and its list read again
+// when the club holds it. True when the list was read again (search again).
+bool readMissed(const CodeMiss &miss)
+{
+    // Asked only of the club the lists were read from, while it is open.
+    if (!gCodeMissReader || !gDataDB || gCodeLists.club != gDataDB.get() || namesNothing(miss))
+        return false;
+    const QString key = missKey(miss);
+    const auto known = gCodeLists.absent.constFind(key);
+    if (gListsOnlyDepth > 0) {
+        if (known == gCodeLists.absent.constEnd() || *known != gCodeLists.lastAsked) {
+            if (!gCodeLists.keptMisses.contains(miss))
+                gCodeLists.keptMisses.append(miss);
+            ++gKeptMisses;
+        }
+        return false;
+    }
+    const ClubStamp stamp = gCodeMissReader->clubState();
+    gCodeLists.lastAsked = stamp;
+    if (known != gCodeLists.absent.constEnd() && *known == stamp)
+        return false; // asked since the last commit: not there
+    if (!gCodeMissReader->inClub(miss)) {
+        gCodeLists.absent.insert(key, stamp);
+        return false;
+    }
+    gCodeMissReader->readList(miss.list);
+    return true;
+}
+
 // The invoice category of a code: indexes 1 to the list's last, matched on
 // trimmed text, case included. Null when none matches.
-const InvoiceCodeEntry *invoiceByCode(const QString &code)
+const InvoiceCodeEntry *findInvoiceByCode(const QString &wanted)
 {
-    const QString wanted = code.trimmed();
     for (qsizetype i = 1; i < gInvCodeArray.size(); ++i)
         if (gInvCodeArray[i].invoice_abbr.trimmed() == wanted)
             return &gInvCodeArray[i];
     return nullptr;
 }
 
-const InvoiceCodeEntry *invoiceByRow(int row)
+const InvoiceCodeEntry *invoiceByCode(const QString &code)
+{
+    const QString wanted = code.trimmed();
+    const InvoiceCodeEntry *e = findInvoiceByCode(wanted);
+    if (!e && readMissed({CodeList::InvoiceCodes, wanted, 0, {}}))
+        e = findInvoiceByCode(wanted);
+    return e;
+}
+
+const InvoiceCodeEntry *findInvoiceByRow(int row)
 {
     for (qsizetype i = 1; i < gInvCodeArray.size(); ++i)
         if (gInvCodeArray[i].row_no == row)
@@ -28,22 +89,57 @@ const InvoiceCodeEntry *invoiceByRow(int row)
     return nullptr;
 }
 
-// Facilities stand below the list's empty end record.
-const FacilityEntry *facilityByCode(const QString &code)
+const InvoiceCodeEntry *invoiceByRow(int row)
 {
-    const QString wanted = code.trimmed();
+    const InvoiceCodeEntry *e = findInvoiceByRow(row);
+    if (!e && readMissed({CodeList::InvoiceCodes, {}, row, QStringLiteral("R")}))
+        e = findInvoiceByRow(row);
+    return e;
+}
+
+// Facilities stand below the list's empty end record.
+const FacilityEntry *findFacility(const QString &wanted)
+{
     for (qsizetype i = 0; i + 1 < gPoolArray.size(); ++i)
         if (gPoolArray[i].pool_abbr.trimmed() == wanted)
             return &gPoolArray[i];
     return nullptr;
 }
 
-const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
+const FacilityEntry *facilityByCode(const QString &code)
+{
+    const QString wanted = code.trimmed();
+    const FacilityEntry *e = findFacility(wanted);
+    if (!e && readMissed({CodeList::Facilities, wanted, 0, {}}))
+        e = findFacility(wanted);
+    return e;
+}
+
+// Group codes stand below the list's empty end record.
+const GroupCodeEntry *findGroup(const QString &code, int groupType)
+{
+    for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
+        const GroupCodeEntry &e = gGroupArray[i];
+        if (e.Type == groupType && db::sameApartFromCase(e.Abbr, code))
+            return &e;
+    }
+    return nullptr;
+}
+
+const CategoryEntry *findCategory(qint32 ptr, const QString &kind)
 {
     for (qsizetype i = 1; i < gInvSubArray.size(); ++i)
         if (gInvSubArray[i].ptr == ptr && gInvSubArray[i].kind == kind)
             return &gInvSubArray[i];
     return nullptr;
+}
+
+const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
+{
+    const CategoryEntry *e = findCategory(ptr, kind);
+    if (!e && readMissed({CodeList::Categories, {}, ptr, kind}))
+        e = findCategory(ptr, kind);
+    return e;
 }
 
 } // namespace
@@ -114,12 +210,10 @@ void GetFacilityPayTo(const QString &code, QString &payTo1, QString &payTo2)
 
 QString GetGroupDesc(const QString &code, int groupType)
 {
-    for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
-        const GroupCodeEntry &e = gGroupArray[i];
-        if (e.Type == groupType && db::sameApartFromCase(e.Abbr, code))
-            return e.Desc;
-    }
-    return kNotFound;
+    const GroupCodeEntry *e = findGroup(code, groupType);
+    if (!e && readMissed({CodeList::Groups, code, groupType, {}}))
+        e = findGroup(code, groupType);
+    return e ? e->Desc : kNotFound;
 }
 
 QString GetGroupSubgroupText(const QString &groupCode, const QString &subgroupCode, bool club)
@@ -161,6 +255,51 @@ QString GetCategoryType(qint32 ptr, const QString &kind)
 {
     const CategoryEntry *e = categoryOf(ptr, kind);
     return e ? e->type : kNotFound;
+}
+
+ListsOnlyLookups::ListsOnlyLookups() : m_keptAtStart(gKeptMisses)
+{
+    ++gListsOnlyDepth;
+}
+
+ListsOnlyLookups::~ListsOnlyLookups()
+{
+    --gListsOnlyDepth;
+}
+
+bool ListsOnlyLookups::missed() const
+{
+    return gKeptMisses != m_keptAtStart;
+}
+
+void CodeListRead(CodeList list, const void *club)
+{
+    gCodeLists.club = club;
+    for (auto it = gCodeLists.absent.begin(); it != gCodeLists.absent.end();)
+        it = it.key().startsWith(QString::number(int(list)) + QLatin1Char('|')) ? gCodeLists.absent.erase(it) : ++it;
+}
+
+bool ReadKeptCodeMisses()
+{
+    bool read = false;
+    while (!gCodeLists.keptMisses.isEmpty()) {
+        const CodeMiss miss = gCodeLists.keptMisses.first();
+        // The list may hold it by now (read again for another miss).
+        bool listed = false;
+        switch (miss.list) {
+        case CodeList::Groups: listed = findGroup(miss.code, miss.number); break;
+        case CodeList::Facilities: listed = findFacility(miss.code); break;
+        case CodeList::InvoiceCodes:
+            listed = miss.kind == QLatin1String("R") ? findInvoiceByRow(miss.number) != nullptr
+                                                     : findInvoiceByCode(miss.code) != nullptr;
+            break;
+        case CodeList::Categories: listed = findCategory(miss.number, miss.kind); break;
+        }
+        if (!listed && readMissed(miss))
+            read = true;
+        gCodeLists.keptMisses.removeFirst();
+    }
+    return read;
 }
 
 } // namespace zt

@@ -1,14 +1,67 @@
 #pragma once
-// Lookups over the code lists in memory (shell/globals.h): a code, row number
-// or pointer turned into the text or value its list holds. None touches the
-// database. When nothing matches they give a text of one space " ", 0 for a
-// number and false for a flag; callers trim where they compare. The first
-// match, lowest index, wins when codes repeat.
+// Lookups over the code lists in memory (core/code_list_state.h): a code,
+// row number or pointer turned into the text or value its list holds. When
+// nothing matches they give a text of one space " ", 0 for a number and
+// false for a flag; callers trim where they compare. The first match,
+// lowest index, wins when codes repeat.
+//
+// The lists are read when the club opens and again by the windows that
+// change them, so another workstation may have added a code since. A code
+// a list does not hold is asked for in the club (through the reader the
+// loaders install, and only while the lists came from the open club); when
+// the club holds it, its list is read again and searched again. A code the
+// club does not hold either is not asked for again until something was
+// committed to the club or its list is read again. A blank code (or a
+// pointer of 0 or less) names nothing and is never asked for. A read that
+// fails throws DbError to the caller, the list kept as it was.
+#include "core/code_list_state.h"
+
 #include <QString>
 
 #include <functional>
 
 namespace zt {
+
+// Asks the open club about codes its lists miss; installed by the loaders
+// (shell/code_lists.h).
+class CodeMissReader
+{
+public:
+    virtual ~CodeMissReader() = default;
+    // The stamp of what the open club has seen committed.
+    virtual ClubStamp clubState() = 0;
+    // Whether the club holds the code, matched as the lookup matches it.
+    virtual bool inClub(const CodeMiss &miss) = 0;
+    // Reads the list again, replacing it whole once all of it is read.
+    virtual void readList(CodeList list) = 0;
+};
+inline CodeMissReader *gCodeMissReader = nullptr;
+
+// While one lives, the lookups keep to the lists and read nothing (a cell
+// being drawn): a code missed is kept for ReadKeptCodeMisses(), unless the
+// club was asked for it and did not hold it.
+class ListsOnlyLookups
+{
+public:
+    ListsOnlyLookups();
+    ~ListsOnlyLookups();
+    ListsOnlyLookups(const ListsOnlyLookups &) = delete;
+    ListsOnlyLookups &operator=(const ListsOnlyLookups &) = delete;
+    // Whether a lookup kept a miss during its life.
+    bool missed() const;
+
+private:
+    quint64 m_keptAtStart;
+};
+
+// Told by a loader that it replaced `list` with what it read from `club`:
+// the codes the club did not hold are asked for again when missed.
+void CodeListRead(CodeList list, const void *club);
+
+// Asks the club for the codes kept by lookups that kept to the lists, each
+// once, reading again the lists that lack them. True when a list was read
+// again. Throws DbError; the misses not asked for yet stay kept.
+bool ReadKeptCodeMisses();
 
 // Invoice categories (indexes 1 to 5), matched by the trimmed code, case included.
 QString GetInvoiceReportName(const QString &code); // both report lines joined

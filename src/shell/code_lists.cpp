@@ -1,9 +1,14 @@
 #include "shell/code_lists.h"
 
 #include "core/code_list_state.h"
+#include "core/connections.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "core/settings.h"
+#include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+
+#include <sqlite3.h>
 
 namespace zt {
 
@@ -46,31 +51,219 @@ void loadWithEndRecord(const char *context, db::Database &dataDb, const QString 
         guard.step([&] { fill(rs, i, list[i]); });
 }
 
+// The same list read whole, or not at all: throws DbError.
+template <class Entry, class Fill> QList<Entry> readWithEndRecord(db::Database &dataDb, const QString &sql, Fill fill)
+{
+    const db::ResultSet rs = dataDb.select(sql);
+    QList<Entry> list(rs.size() + 1);
+    for (int i = 0; i < rs.size(); ++i)
+        fill(rs, i, list[i]);
+    return list;
+}
+
+const QString kGroupsQuery = QStringLiteral("SELECT * FROM \"GroupCodes\" ORDER BY \"TYPE\", \"ABBR\"");
+const QString kPoolsQuery = QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\"");
+const QString kInvoiceCodesQuery = QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\"");
+
+void fillGroup(const db::ResultSet &rs, int i, GroupCodeEntry &e)
+{
+    e.Abbr = textOf(rs, i, "ABBR");
+    e.Desc = textOf(rs, i, "DESC");
+    e.Code = qint32(numberOf(rs, i, "CODE"));
+    e.Type = quint8(numberOf(rs, i, "TYPE"));
+}
+
+void fillPool(const db::ResultSet &rs, int i, FacilityEntry &e)
+{
+    e.pool_abbr = textOf(rs, i, "pool_abbr");
+    e.pool_name = textOf(rs, i, "pool_name");
+    e.pool_returnaddrname = textOf(rs, i, "pool_returnaddrname");
+    e.pool_payck1 = textOf(rs, i, "pool_payck1");
+    e.pool_payck2 = textOf(rs, i, "pool_payck2");
+    e.pool_codeno = qint32(numberOf(rs, i, "pool_codeno"));
+}
+
+// The row of an invoice category, 1 to 5; any other is not loaded.
+qint64 invoiceRowOf(const db::ResultSet &rs, int i)
+{
+    return qint16(WholeNumberOf(rs.value(i, QStringLiteral("row_no"))));
+}
+
+// Row i of the query into its record of `list` (rows 6 and 7 are not used).
+void fillInvoiceCode(const db::ResultSet &rs, int i, QList<InvoiceCodeEntry> &list)
+{
+    const qint64 r = invoiceRowOf(rs, i);
+    if (r < 1 || r > 5)
+        return;
+    InvoiceCodeEntry &e = list[r];
+    e.row_no = qint16(r);
+    e.invoice_abbr = textOf(rs, i, "invoice_abbr");
+    e.invoice_desc = textOf(rs, i, "invoice_desc");
+    e.invoice_reportname1 = textOf(rs, i, "invoice_reportname1");
+    e.invoice_reportname2 = textOf(rs, i, "invoice_reportname2");
+    e.invoice_reportname =
+        (e.invoice_reportname1.trimmed() + QLatin1Char(' ') + e.invoice_reportname2.trimmed()).trimmed();
+    e.is_escrow = flagOf(rs, i, "is_escrow");
+    e.use_payck2 = flagOf(rs, i, "use_payck2");
+}
+
+// The runs of the combined category list, each in the order of its
+// table's description index.
+struct Run
+{
+    const char *kind;
+    const char *sql;
+    const char *ptr;
+    const char *desc;
+    const char *reptDesc;
+    const char *type; // nullptr: the kind carries no type letter
+};
+const Run kRuns[] = {
+    {"I", "SELECT * FROM \"InvoiceSubCategories\" ORDER BY \"invsub_desc\", rowid", "invsub_ptr", "invsub_desc",
+     "invsubrept_desc", nullptr},
+    {"C", "SELECT * FROM \"ChkCategories\" ORDER BY \"cat_desc\", \"income_expense\", rowid", "cat_ptr", "cat_desc",
+     "catrept_desc", "income_expense"},
+    {"S", "SELECT * FROM \"ChkSubCategories\" ORDER BY \"sub_desc\", rowid", "sub_ptr", "sub_desc", "subrept_desc",
+     nullptr},
+    {"A", "SELECT * FROM \"ChkAccount\" ORDER BY \"acct_name\", rowid", "acct_no", "acct_name", "acct_name",
+     "acct_type"},
+};
+
+CategoryEntry blankCategory()
+{
+    CategoryEntry blank;
+    blank.desc = QStringLiteral(" ");
+    blank.rept_desc = QStringLiteral(" ");
+    blank.kind = QStringLiteral("I");
+    return blank;
+}
+
+void fillCategory(const Run &run, const db::ResultSet &rs, int i, CategoryEntry &e)
+{
+    e.ptr = qint32(numberOf(rs, i, run.ptr));
+    e.desc = rs.value(i, QString::fromLatin1(run.desc)).toString();
+    e.rept_desc = rs.value(i, QString::fromLatin1(run.reptDesc)).toString();
+    if (run.type)
+        e.type = textOf(rs, i, run.type);
+    e.yes_include = flagOf(rs, i, "yes_include");
+}
+
+// Asks the open club for the codes its lists miss (core/lookups.h) and
+// reads a list again whole.
+class ClubCodeReader final : public CodeMissReader
+{
+public:
+    ClubStamp clubState() override
+    {
+        db::Database &club = *gDataDB;
+        return {club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
+                qint64(sqlite3_total_changes64(club.handle()))};
+    }
+
+    bool inClub(const CodeMiss &miss) override
+    {
+        db::Database &club = *gDataDB;
+        switch (miss.list) {
+        case CodeList::Groups: {
+            // Matched as the lookup matches: upper-cased, not trimmed.
+            const db::ResultSet rs =
+                club.select(QStringLiteral("SELECT \"ABBR\" FROM \"GroupCodes\" WHERE \"TYPE\" = ?"), {miss.number});
+            for (int i = 0; i < rs.size(); ++i)
+                if (db::sameApartFromCase(textOf(rs, i, "ABBR"), miss.code))
+                    return true;
+            return false;
+        }
+        case CodeList::Facilities: {
+            const db::ResultSet rs = club.select(QStringLiteral("SELECT \"pool_abbr\" FROM \"PoolCodes\""));
+            for (int i = 0; i < rs.size(); ++i)
+                if (textOf(rs, i, "pool_abbr").trimmed() == miss.code)
+                    return true;
+            return false;
+        }
+        case CodeList::InvoiceCodes: {
+            // Only rows 1 to 5 stand in the list.
+            const db::ResultSet rs =
+                club.select(QStringLiteral("SELECT \"row_no\", \"invoice_abbr\" FROM \"InvoiceCodes\""));
+            for (int i = 0; i < rs.size(); ++i) {
+                const qint64 r = invoiceRowOf(rs, i);
+                if (r < 1 || r > 5)
+                    continue;
+                if (miss.kind == QLatin1String("R") ? r == miss.number
+                                                    : textOf(rs, i, "invoice_abbr").trimmed() == miss.code)
+                    return true;
+            }
+            return false;
+        }
+        case CodeList::Categories:
+            for (const Run &run : kRuns) {
+                if (miss.kind != QLatin1String(run.kind))
+                    continue;
+                const QString table = QString::fromLatin1(run.sql).section(QLatin1Char(' '), 3, 3);
+                return club.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE \"")
+                                       + QLatin1String(run.ptr) + QStringLiteral("\" = ?"),
+                                   {miss.number})
+                           .toLongLong()
+                    > 0;
+            }
+            return false;
+        }
+        return false;
+    }
+
+    void readList(CodeList list) override
+    {
+        db::Database &club = *gDataDB;
+        switch (list) {
+        case CodeList::Groups: gGroupArray = readWithEndRecord<GroupCodeEntry>(club, kGroupsQuery, fillGroup); break;
+        case CodeList::Facilities: gPoolArray = readWithEndRecord<FacilityEntry>(club, kPoolsQuery, fillPool); break;
+        case CodeList::InvoiceCodes: {
+            const db::ResultSet rs = club.select(kInvoiceCodesQuery);
+            QList<InvoiceCodeEntry> codes(rs.isEmpty() ? 1 : 6);
+            for (int i = 0; i < rs.size(); ++i)
+                fillInvoiceCode(rs, i, codes);
+            gInvCodeArray = codes;
+            break;
+        }
+        case CodeList::Categories: {
+            QList<CategoryEntry> all{blankCategory()};
+            for (const Run &run : kRuns) {
+                const db::ResultSet rs = club.select(QString::fromLatin1(run.sql));
+                for (int i = 0; i < rs.size(); ++i) {
+                    all.append(CategoryEntry{});
+                    all.last().kind = QString::fromLatin1(run.kind);
+                    fillCategory(run, rs, i, all.last());
+                }
+            }
+            gInvSubArray = all;
+            break;
+        }
+        }
+        CodeListRead(list, &club);
+    }
+};
+
+ClubCodeReader gClubCodeReader;
+
+// A loader has read its list from `dataDb`: the codes the list misses are
+// asked for there.
+void listRead(CodeList list, db::Database &dataDb)
+{
+    gCodeMissReader = &gClubCodeReader;
+    CodeListRead(list, &dataDb);
+}
+
 } // namespace
 
 void GetGroups(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetGroups", dataDb,
-                      QStringLiteral("SELECT * FROM \"GroupCodes\" ORDER BY \"TYPE\", \"ABBR\""), gGroupArray,
-                      [](const db::ResultSet &rs, int i, GroupCodeEntry &e) {
-                          e.Abbr = textOf(rs, i, "ABBR");
-                          e.Desc = textOf(rs, i, "DESC");
-                          e.Code = qint32(numberOf(rs, i, "CODE"));
-                          e.Type = quint8(numberOf(rs, i, "TYPE"));
-                      });
+    loadWithEndRecord("basUtil.GetGroups", dataDb, kGroupsQuery, gGroupArray, fillGroup);
+    listRead(CodeList::Groups, dataDb);
 }
 
 void GetPools(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetPools", dataDb, QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\""),
-                      gPoolArray, [](const db::ResultSet &rs, int i, FacilityEntry &e) {
-                          e.pool_abbr = textOf(rs, i, "pool_abbr");
-                          e.pool_name = textOf(rs, i, "pool_name");
-                          e.pool_returnaddrname = textOf(rs, i, "pool_returnaddrname");
-                          e.pool_payck1 = textOf(rs, i, "pool_payck1");
-                          e.pool_payck2 = textOf(rs, i, "pool_payck2");
-                          e.pool_codeno = qint32(numberOf(rs, i, "pool_codeno"));
-                      });
+    loadWithEndRecord("basUtil.GetPools", dataDb, kPoolsQuery, gPoolArray, fillPool);
+    listRead(CodeList::Facilities, dataDb);
 }
 
 void GetPayCodes(db::Database &dataDb)
@@ -91,63 +284,24 @@ void GetInvoiceCodes(db::Database &dataDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.GetInvoiceCodes"));
     db::ResultSet rs;
-    if (guard.step([&] { rs = dataDb.select(QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\"")); })
-        != ErrorGuard::Outcome::Done)
+    if (guard.step([&] { rs = dataDb.select(kInvoiceCodesQuery); }) != ErrorGuard::Outcome::Done)
         return;
+    listRead(CodeList::InvoiceCodes, dataDb);
     if (rs.isEmpty()) {
         gInvCodeArray = QList<InvoiceCodeEntry>(1);
         return;
     }
     gInvCodeArray = QList<InvoiceCodeEntry>(6);
-    for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
-        guard.step([&] {
-            const qint64 r = qint16(WholeNumberOf(rs.value(i, QStringLiteral("row_no"))));
-            if (r < 1 || r > 5)
-                return; // rows 6 and 7 are not used
-            InvoiceCodeEntry &e = gInvCodeArray[r];
-            e.row_no = qint16(r);
-            e.invoice_abbr = textOf(rs, i, "invoice_abbr");
-            e.invoice_desc = textOf(rs, i, "invoice_desc");
-            e.invoice_reportname1 = textOf(rs, i, "invoice_reportname1");
-            e.invoice_reportname2 = textOf(rs, i, "invoice_reportname2");
-            e.invoice_reportname =
-                (e.invoice_reportname1.trimmed() + QLatin1Char(' ') + e.invoice_reportname2.trimmed()).trimmed();
-            e.is_escrow = flagOf(rs, i, "is_escrow");
-            e.use_payck2 = flagOf(rs, i, "use_payck2");
-        });
-    }
+    for (int i = 0; i < rs.size() && !guard.abandoned(); ++i)
+        guard.step([&] { fillInvoiceCode(rs, i, gInvCodeArray); });
 }
 
 void gLoadInvSubArray(db::Database &dataDb)
 {
     ErrorGuard guard(QStringLiteral("basUtil.gLoadInvSubArray"));
-    CategoryEntry blank;
-    blank.desc = QStringLiteral(" ");
-    blank.rept_desc = QStringLiteral(" ");
-    blank.kind = QStringLiteral("I");
-    gInvSubArray = {blank};
-
-    // Each run in the order of its table's description index.
-    struct Run
-    {
-        const char *kind;
-        const char *sql;
-        const char *ptr;
-        const char *desc;
-        const char *reptDesc;
-        const char *type; // nullptr: the kind carries no type letter
-    };
-    static const Run runs[] = {
-        {"I", "SELECT * FROM \"InvoiceSubCategories\" ORDER BY \"invsub_desc\", rowid", "invsub_ptr", "invsub_desc",
-         "invsubrept_desc", nullptr},
-        {"C", "SELECT * FROM \"ChkCategories\" ORDER BY \"cat_desc\", \"income_expense\", rowid", "cat_ptr", "cat_desc",
-         "catrept_desc", "income_expense"},
-        {"S", "SELECT * FROM \"ChkSubCategories\" ORDER BY \"sub_desc\", rowid", "sub_ptr", "sub_desc", "subrept_desc",
-         nullptr},
-        {"A", "SELECT * FROM \"ChkAccount\" ORDER BY \"acct_name\", rowid", "acct_no", "acct_name", "acct_name",
-         "acct_type"},
-    };
-    for (const Run &run : runs) {
+    gInvSubArray = {blankCategory()};
+    listRead(CodeList::Categories, dataDb);
+    for (const Run &run : kRuns) {
         if (guard.abandoned())
             return;
         db::ResultSet rs;
@@ -157,14 +311,7 @@ void gLoadInvSubArray(db::Database &dataDb)
             gInvSubArray.append(CategoryEntry{});
             CategoryEntry &e = gInvSubArray.last();
             e.kind = QString::fromLatin1(run.kind);
-            guard.step([&] {
-                e.ptr = qint32(numberOf(rs, i, run.ptr));
-                e.desc = rs.value(i, QString::fromLatin1(run.desc)).toString();
-                e.rept_desc = rs.value(i, QString::fromLatin1(run.reptDesc)).toString();
-                if (run.type)
-                    e.type = textOf(rs, i, run.type);
-                e.yes_include = flagOf(rs, i, "yes_include");
-            });
+            guard.step([&] { fillCategory(run, rs, i, e); });
         }
     }
 }

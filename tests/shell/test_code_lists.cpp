@@ -3,11 +3,15 @@
 #include "core/code_list_state.h"
 #include "settings_fixture.h"
 
+#include "core/connections.h"
 #include "core/lookups.h"
 #include "platform/db/money.h"
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <functional>
 
 using namespace zt;
@@ -242,6 +246,167 @@ TEST_F(CodeListsTest, LookupsFoundAndNotFound)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.result().toStdString(), c.expected.toStdString()) << c.call;
+}
+
+// Codes another workstation added after this one read its lists: the open
+// club shared with a second connection, as another workstation has it.
+class CodesAddedElsewhere : public CodeListsTest
+{
+protected:
+    void SetUp() override
+    {
+        CodeListsTest::SetUp();
+        const QString path = club->path();
+        club.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        LoadCodeLists(*gDataDB);
+        gReportWordReader = [](const QString &column) { return column == "l_other" ? QString("Other") : QString(); };
+        other = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        CodeListsTest::TearDown();
+    }
+    std::unique_ptr<db::Database> other;
+};
+
+TEST_F(CodesAddedElsewhere, EveryLookupNamesThemAndTheirListHoldsThem)
+{
+    const struct
+    {
+        const char *what;
+        const char *sql; // written at the other workstation
+        std::function<QString(qint64 key)> shown;
+        QString expected;
+    } cases[] = {
+        {"checkbook account", "INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'A')",
+         [](qint64 key) {
+             return GetCategoryDesc(qint32(key), false, "A", false) + "|"
+                 + GetCategoryDesc(qint32(key), true, "A", false);
+         },
+         "[Club Savings]|Club Savings"},
+        {"checkbook category",
+         "INSERT INTO ChkCategories (cat_desc, catrept_desc, income_expense) VALUES ('Trophies', 'Awards', 'X')",
+         [](qint64 key) {
+             return GetCategoryDesc(qint32(key), false, "C", true) + "|"
+                 + GetCategoryDesc(qint32(key), true, "C", false) + "|" + GetCategoryType(qint32(key), "C");
+         },
+         "Trophies  (Expense)|Awards|X"},
+        {"checkbook subcategory", "INSERT INTO ChkSubCategories (sub_desc) VALUES ('Engraving')",
+         [](qint64 key) { return GetCategoryDesc(qint32(key), false, "S", false); }, "Engraving"},
+        {"invoice subcategory", "INSERT INTO InvoiceSubCategories (invsub_desc) VALUES ('Caps')",
+         [](qint64 key) { return GetCategoryDesc(qint32(key), true, "I", false); }, "Caps"},
+        {"group", "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PLT', 'Platinum', 0)",
+         [](qint64) { return GetGroupSubgroupText("plt", "SR", true) + "|" + GetGroupDesc("PLT", 0); },
+         "Platinum / Senior|Platinum"},
+        {"facility", "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NP', 'North Pool')",
+         [](qint64) { return GetFacilityName(" NP "); }, "North Pool"},
+        {"invoice category", "UPDATE InvoiceCodes SET invoice_abbr = 'X', invoice_desc = 'Extras' WHERE row_no = 5",
+         [](qint64) { return QString::number(GetInvoiceRow("X")) + "|" + GetInvoiceDesc("X"); }, "5|Extras"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        other->execute(QString::fromLatin1(c.sql));
+        const qint64 key = other->lastInsertRowId();
+        EXPECT_EQ(c.shown(key).toStdString(), c.expected.toStdString());
+    }
+    // The lists hold them, for every reader of the lists (pick lists, grids).
+    const auto listed = [](const QString &desc, const QString &kind) {
+        return std::any_of(gInvSubArray.cbegin(), gInvSubArray.cend(),
+                           [&](const CategoryEntry &e) { return e.desc == desc && e.kind == kind; });
+    };
+    EXPECT_TRUE(listed("Club Savings", "A"));
+    EXPECT_TRUE(listed("Trophies", "C"));
+    EXPECT_TRUE(listed("Engraving", "S"));
+    EXPECT_TRUE(listed("Caps", "I"));
+    EXPECT_TRUE(std::any_of(gGroupArray.cbegin(), gGroupArray.cend() - 1,
+                            [](const GroupCodeEntry &e) { return e.Abbr == "PLT" && e.Type == 0; }));
+    EXPECT_TRUE(gGroupArray.last().Abbr.isEmpty()); // the empty end record stays last
+    EXPECT_EQ(gInvCodeArray[5].invoice_abbr, "X");
+}
+
+// A reader that counts how often the club is asked for a code.
+class CountingReader : public CodeMissReader
+{
+public:
+    explicit CountingReader(CodeMissReader *real) : m_real(real) { }
+    ClubStamp clubState() override { return m_real->clubState(); }
+    bool inClub(const CodeMiss &miss) override
+    {
+        ++asked;
+        return m_real->inClub(miss);
+    }
+    void readList(CodeList list) override
+    {
+        ++read;
+        m_real->readList(list);
+    }
+    int asked = 0;
+    int read = 0;
+
+private:
+    CodeMissReader *m_real;
+};
+
+// A code that no workstation holds is asked for once while nothing is
+// committed; a blank code never. A commit anywhere has it asked for again.
+TEST_F(CodesAddedElsewhere, ACodeTheClubLacksIsAskedForOnceUntilTheClubChanges)
+{
+    ASSERT_NE(gCodeMissReader, nullptr);
+    CountingReader counting(gCodeMissReader);
+    gCodeMissReader = &counting;
+    const auto restore = qScopeGuard([&] { gCodeMissReader = nullptr; });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetCategoryDesc(9999, false, "C", false), "Other");
+        EXPECT_EQ(GetGroupDesc("", 0), " ");
+        EXPECT_EQ(GetCategoryDesc(0, false, "A", false), "Other");
+    }
+    EXPECT_EQ(counting.asked, 1);
+    other->execute("INSERT INTO Descriptions (desc_name) VALUES ('Raffle')"); // a commit of any kind
+    EXPECT_EQ(GetCategoryDesc(9999, false, "C", false), "Other");
+    EXPECT_EQ(counting.asked, 2);
+    EXPECT_EQ(counting.read, 0);
+}
+
+// While lookups keep to the lists (a cell being drawn), nothing is read: the
+// miss is kept and asked for afterwards, each code once.
+TEST_F(CodesAddedElsewhere, ListsOnlyLookupsKeepTheMissForLater)
+{
+    CountingReader counting(gCodeMissReader);
+    gCodeMissReader = &counting;
+    const auto restore = qScopeGuard([&] { gCodeMissReader = nullptr; });
+    other->execute("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'A')");
+    const qint32 savings = qint32(other->lastInsertRowId());
+    {
+        ListsOnlyLookups listsOnly;
+        EXPECT_EQ(GetCategoryDesc(savings, false, "A", false), "Other");
+        EXPECT_EQ(GetCategoryDesc(savings, false, "A", false), "Other");
+        EXPECT_EQ(GetCategoryDesc(9999, false, "C", false), "Other");
+        EXPECT_TRUE(listsOnly.missed());
+    }
+    EXPECT_EQ(counting.asked, 0);
+    EXPECT_TRUE(ReadKeptCodeMisses());
+    EXPECT_EQ(counting.asked, 2);
+    EXPECT_EQ(counting.read, 1);
+    {
+        // Both are known now: the account from the list, the other as absent.
+        ListsOnlyLookups listsOnly;
+        EXPECT_EQ(GetCategoryDesc(savings, false, "A", false), "[Club Savings]");
+        EXPECT_EQ(GetCategoryDesc(9999, false, "C", false), "Other");
+        EXPECT_FALSE(listsOnly.missed());
+    }
+    EXPECT_FALSE(ReadKeptCodeMisses());
+    EXPECT_EQ(counting.asked, 2);
+}
+
+// Lists filled from another connection than the open club's are not
+// completed from the open club.
+TEST_F(CodesAddedElsewhere, ListsOfAnotherConnectionAreNotCompletedFromTheOpenClub)
+{
+    gLoadInvSubArray(*other);
+    other->execute("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'A')");
+    EXPECT_EQ(GetCategoryDesc(qint32(other->lastInsertRowId()), false, "A", false), "Other");
 }
 
 } // namespace

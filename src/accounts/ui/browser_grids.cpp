@@ -12,6 +12,7 @@
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/banded_style.h"
 #include "schema/club_tables.h"
+#include "shell/ui/code_misses.h"
 #include "shell/ui/form_helpers.h"
 
 #include <QApplication>
@@ -187,7 +188,14 @@ QList<GridColumn> TranGridColumns(int viewType)
     c[1].widest = WidestDateTexts();
     c[3].widest = c[4].widest = {GridAmountText(WidestShownAmount().raw())};
     if (viewType != 2)
-        c[5].text = [](const GridRow &r) { return GetInvoiceReportName(r.text(QStringLiteral("trans_abbr"))); };
+        c[5].text = [](const GridRow &r) {
+            // Drawn: a code the lists miss is asked for just after.
+            ListsOnlyLookups listsOnly;
+            const QString name = GetInvoiceReportName(r.text(QStringLiteral("trans_abbr")));
+            if (listsOnly.missed())
+                AskKeptCodesAfterDrawing();
+            return name;
+        };
     return c;
 }
 

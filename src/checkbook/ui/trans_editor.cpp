@@ -145,16 +145,16 @@ bool frmChkRegisterAddEdit::LoadFields()
     // Everything is read before anything is shown: Retry reads it all again,
     // any other answer leaves the editor unopened (or, once open, as it was).
     ErrorGuard guard(QStringLiteral("frmChkRegisterAddEdit.LoadFields"));
-    if (guard.step([this] {
+    const auto fillCombos = [&] {
+        return guard.step([this] {
             for (int i = 0; i < 2; ++i) {
                 m_cat[i]->clearRows();
                 LoadChkCategoryCombo(*this, i, m_acctNo, m_club);
             }
-        })
-        != ErrorGuard::Outcome::Done)
-        return false;
+        }) == ErrorGuard::Outcome::Done;
+    };
     if (m_key == 0)
-        return true;
+        return fillCombos();
     struct Stored
     {
         QString payee, note, stat;
@@ -201,6 +201,11 @@ bool frmChkRegisterAddEdit::LoadFields()
             stored = row;
         })
         != ErrorGuard::Outcome::Done)
+        return false;
+    // The drop-downs are filled once the row is read: naming its splits
+    // read again the lists that missed a category added at another
+    // workstation, so the drop-down holds it.
+    if (!fillCombos())
         return false;
     if (!stored) {
         ui::msgBox(QStringLiteral("Checkbook Transaction to edit not found"));

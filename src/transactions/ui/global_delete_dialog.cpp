@@ -14,6 +14,7 @@
 #include "platform/prompt/prompter.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
+#include "shell/ui/code_misses.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
 
@@ -123,7 +124,14 @@ QVariant TranDeleteModel::data(const QModelIndex &index, int role) const
     case 6: return r.description;
     case 7: return AddThousandsCommas(FormatMoney(r.charge));
     case 8: return AddThousandsCommas(FormatMoney(r.credit));
-    case 9: return GetInvoiceReportName(r.code);
+    case 9: {
+        // Drawn: a code the lists miss is asked for just after.
+        ListsOnlyLookups listsOnly;
+        const QString name = GetInvoiceReportName(r.code);
+        if (listsOnly.missed())
+            AskKeptCodesAfterDrawing();
+        return name;
+    }
     default: return QString();
     }
 }

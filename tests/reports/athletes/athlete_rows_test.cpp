@@ -9,6 +9,7 @@
 #include "reports/athletes/account_rows.h"
 #include "reports/athletes/admin_report_rows.h"
 #include "reports/athletes/repeating_labels.h"
+#include "shell/code_lists.h"
 
 namespace zt::test {
 namespace {
@@ -321,6 +322,29 @@ TEST_F(AthleteRows, AccountRowsNamesAndAthleteLines)
     filter.accountStatus = ReportFilter::InactiveOnly;
     EXPECT_FALSE(GetAccountsForReports(*club, *work, filter, r));
     EXPECT_EQ(rowCount(), 0);
+}
+
+// A group code another workstation added after this one read its code
+// lists: the account list's athlete lines name it as the club holds it.
+TEST_F(AthleteRows, AGroupAddedAtAnotherWorkstationIsNamedInTheAthleteLines)
+{
+    // Shared, as a workstation of a club on the network opens it.
+    const QString path = club->path();
+    gDataDB.reset();
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    club = gDataDB.get();
+    LoadCodeLists(*club);
+    {
+        db::Database other(path, db::OpenMode::Shared);
+        other.execute("INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PLT', 'Platinum', 0)");
+    }
+    const qint32 lee = addAccount(103, "Lee", "Kim");
+    addAthlete(lee, "Lee", "Sam", QDate(2013, 4, 1), {{"group_abbr", "PLT"}});
+    AccountReportRequest r;
+    r.withAthletes = true;
+    ASSERT_TRUE(GetAccountsForReports(*club, *work, filter, r));
+    const QList<QStringList> lines = rows({"acct_no", "athlete_list1"});
+    EXPECT_TRUE(lines.contains(QStringList{"103", "Sam Lee Platinum"})) << lines.size();
 }
 
 TEST_F(AthleteRows, SixthAthleteSharesTheLastLine)
