@@ -16,12 +16,13 @@
 // for them by row() or rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
-// as they stood when the rows held were read: the mark of their order and
-// the first and last rows held (whose running balances follow every amount
-// before them) are compared whenever the club changed since, so that work
-// committed into other accounts never starts the reading over. When
-// the account's rows changed, the rest is read whole in one read, and the
-// rows so read replace all of them when they no longer match. A row chosen
+// as they stood when the rows held were read: whenever the club changed
+// since, the count of changes the club keeps for the account's rows (moved
+// by every workstation's write of them, in the write's own transaction) is
+// compared with the one read with the rows held, so that work committed
+// into other accounts costs one look-up and never starts the reading over.
+// When the account's rows changed, the rest is read whole in one read, and
+// the rows so read replace all of them when they no longer match. A row chosen
 // before it was read is found again among the rows of the account that were
 // there at opening (rowAtOpening(), rowOfOpeningRow()).
 #include "platform/db/database.h"
@@ -152,12 +153,11 @@ private:
         bool operator==(const OrderMark &) const = default;
         bool sameOld(const OrderMark &o) const { return oldCount == o.oldCount && order == o.order; }
     };
-    // Read from the account's index, the payees of rows sharing their place looked up.
+    // Read from the index of the register's order alone.
     OrderMark orderMark(qint32 acctNo, qint32 bound) const;
-    // Whether the first and the last of the rows held are as the club holds
-    // them: with the order of the rows the same, a change of any amount
-    // shows in the running balance of one of them.
-    bool endsAsHeld() const;
+    // The count of changes the club keeps for the account's rows; nothing
+    // when it keeps none.
+    std::optional<qint64> changeCount(qint32 acctNo) const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
@@ -170,6 +170,7 @@ private:
         std::vector<RegisterRow> rows;
         OrderMark order;
         std::pair<qint64, qint64> state;
+        std::optional<qint64> changes;
     };
     Whole readWhole() const;
     // Reads up to `limit` rows before those held: a slice, or the whole
@@ -187,6 +188,10 @@ private:
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
     int m_sliceRows = 2000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
+    // Whether the club keeps a count of changes of each account's rows, and
+    // this account's count when the rows held were read (-1: none kept).
+    bool m_counted = false;
+    qint64 m_changes = -1;
     // The rows at opening, when it was read last screen first: the mark of
     // their order; whether the rows were replaced since, and whether those
     // of the opening can be found again.
