@@ -11,6 +11,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <cstring>
@@ -21,12 +22,30 @@
 
 namespace zt::checkbook {
 
+namespace {
+
+// A slice of the rest reads for about this long (each read of the club
+// another workstation's commit may keep out for a moment: a few long reads
+// rather than many short ones), and at least this many rows.
+constexpr qint64 kSliceMs = 20;
+constexpr std::size_t kSliceRowsAtLeast = 1000;
+
+// The waits before the texts of cells whose lookup another workstation's
+// lock kept out are drawn again: the first, and the longest they grow to.
+constexpr int kFirstRedrawMs = 20;
+constexpr int kLastRedrawMs = 1000;
+
+} // namespace
+
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
 {
     m_redraw = new QTimer(this);
     m_redraw->setSingleShot(true);
-    m_redraw->setInterval(1000);
+    m_redraw->setInterval(kFirstRedrawMs);
     connect(m_redraw, &QTimer::timeout, this, [this] {
+        // Drawn again soon, since another workstation's commit keeps readers
+        // out only for a moment; later and later while it goes on.
+        m_redraw->setInterval(std::min(m_redraw->interval() * 2, kLastRedrawMs));
         m_lookupsWait = false;
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
@@ -111,7 +130,8 @@ std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo) const
     return rows;
 }
 
-std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) const
+std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit, const QElapsedTimer *clock,
+                                                   bool *cut) const
 {
     // The register's order descending from the boundary row, whose date,
     // number and payee are read with it: rows of the same date that come
@@ -131,11 +151,20 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
         QStringLiteral("WITH b(bd, bn, bp, bk) AS (SELECT check_date, check_number, check_desc, splittran_ptr "
                        "FROM ChkTrans WHERE splittran_ptr = ?) ");
     std::vector<RegisterRow> rows;
+    if (cut)
+        *cut = false;
     if (limit <= 0)
         return rows;
     const auto take = [&](db::Statement &st) {
-        while (int(rows.size()) < limit && st.next())
+        while (int(rows.size()) < limit && st.next()) {
             rows.push_back(rowOf(st));
+            // A slice on the clock ends once it has had its time, past the
+            // rows every slice reads.
+            if (clock && rows.size() >= kSliceRowsAtLeast && rows.size() % 64 == 0 && clock->elapsed() >= kSliceMs) {
+                *cut = true;
+                break;
+            }
+        }
         st.reset();
     };
     if (boundary == 0) {
@@ -152,7 +181,7 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
         dated.bind(1, boundary).bind(2, m_acctNo).bind(3, limit);
         take(dated);
     }
-    if (int(rows.size()) < limit) {
+    if (int(rows.size()) < limit && !(cut && *cut)) {
         db::Statement undated(m_club,
                               kBoundary + kFields
                                   + QStringLiteral(", b WHERE t.acct_no = ? AND t.check_date IS NULL AND (") + kBefore
@@ -352,18 +381,21 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     endResetModel();
 }
 
-void RegisterModel::readBeforeHeld(int limit)
+void RegisterModel::readBeforeHeld(int limit, bool onTheClock)
 {
     if (m_firstRead == 0)
         return;
+    QElapsedTimer clock;
+    clock.start();
     limit = std::min(limit, m_firstRead);
     std::vector<RegisterRow> slice;
     std::optional<Whole> whole;
     {
         db::ReadTransaction read(m_club);
+        bool cut = false;
         if (accountAsHeld())
-            slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
-        if (int(slice.size()) != limit)
+            slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit, onTheClock ? &clock : nullptr, &cut);
+        if (int(slice.size()) != limit && !cut)
             whole = readWhole(); // the account changed since the rows held were read
     }
     if (whole) {
@@ -381,12 +413,12 @@ void RegisterModel::readBeforeHeld(int limit)
 
 void RegisterModel::readRest()
 {
-    readBeforeHeld(m_sliceRows);
+    readBeforeHeld(m_sliceRows, true);
 }
 
 void RegisterModel::readAll()
 {
-    readBeforeHeld(m_firstRead);
+    readBeforeHeld(m_firstRead, false);
 }
 
 void RegisterModel::finishWhole(Whole whole)
@@ -540,6 +572,8 @@ std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) 
             t = {st.text(0), st.text(1)};
             st.reset();
         }
+        if (drawing)
+            m_redraw->setInterval(kFirstRedrawMs);
     } catch (const db::DbError &) {
         if (!drawing)
             throw;

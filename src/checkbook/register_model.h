@@ -30,6 +30,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -85,7 +86,8 @@ public:
     void readRest();
     // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
-    // How many rows one slice reads at most.
+    // How many rows one slice reads at most (one reads fewer, but a
+    // thousand at least, once it has read for 20 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
     // The row that now holds row `openingRow` of the register as it was
     // read last screen first (the same row while nothing replaced the rows;
@@ -136,8 +138,10 @@ private:
     // Reads every row of the account in the register's order.
     std::vector<RegisterRow> readRows(qint32 acctNo) const;
     // Up to `limit` rows of the account before the row `boundary` in the
-    // register's order (before its end when 0), nearest first.
-    std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
+    // register's order (before its end when 0), nearest first. With a
+    // `clock`, fewer once a slice's time on it is spent (`cut` then set).
+    std::vector<RegisterRow> readBefore(qint32 boundary, int limit, const QElapsedTimer *clock = nullptr,
+                                        bool *cut = nullptr) const;
     // A mark of the order of the account's rows: how many, the highest key,
     // and for the rows of keys up to a bound (those there at opening: rows
     // added since have higher keys) how many and a sum over them of a mix of
@@ -173,9 +177,10 @@ private:
         std::optional<qint64> changes;
     };
     Whole readWhole() const;
-    // Reads up to `limit` rows before those held: a slice, or the whole
-    // account when it changed since they were read.
-    void readBeforeHeld(int limit);
+    // Reads up to `limit` rows before those held (`onTheClock`: fewer once
+    // a slice's time is spent): a slice, or the whole account when it
+    // changed since they were read.
+    void readBeforeHeld(int limit, bool onTheClock);
     void finishWhole(Whole whole);
     // readAll() for a const caller that needs every row; a failure is left
     // for the next asking.
@@ -186,7 +191,7 @@ private:
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
-    int m_sliceRows = 2000;
+    int m_sliceRows = 20000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
     // Whether the club keeps a count of changes of each account's rows, and
     // this account's count when the rows held were read (-1: none kept).
