@@ -27,8 +27,8 @@ namespace {
 // A slice of the rest reads for about this long (each read of the club
 // another workstation's commit may keep out for a moment: a few long reads
 // rather than many short ones), and at least this many rows.
-constexpr qint64 kSliceMs = 20;
-constexpr std::size_t kSliceRowsAtLeast = 1000;
+constexpr qint64 kSliceMs = 10;
+constexpr std::size_t kSliceRowsAtLeast = 500;
 
 // The waits before the texts of cells whose lookup another workstation's
 // lock kept out are drawn again: the first, and the longest they grow to.

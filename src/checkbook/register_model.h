@@ -86,8 +86,8 @@ public:
     void readRest();
     // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
-    // How many rows one slice reads at most (one reads fewer, but a
-    // thousand at least, once it has read for 20 ms).
+    // How many rows one slice reads at most (one reads fewer, but 500 at
+    // least, once it has read for 10 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
     // The row that now holds row `openingRow` of the register as it was
     // read last screen first (the same row while nothing replaced the rows;
