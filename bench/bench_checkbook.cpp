@@ -120,7 +120,11 @@ public:
         m_armed = true;
         m_longest = 0;
         m_last = m_clock.nsecsElapsed();
+        m_armedAt = m_last;
     }
+    // The time on the heartbeat's clock, and when it was armed.
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    qint64 armedAt() const { return m_armedAt; }
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
@@ -136,6 +140,7 @@ private:
     bool m_armed = false;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_armedAt = 0;
 };
 
 // A checkbook account of `rows` rows (one in five a deposit, payees of 400
@@ -636,20 +641,20 @@ void BM_SavingsRegister(benchmark::State &state)
     if (everyMs > 0)
         others.emplace(gDataDB->path(), g_registers.at(10000), everyMs);
     Heartbeat heartbeat;
-    QElapsedTimer opened;
-    qint64 firstScreenNs = 0;
+    qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
     timeFirstScreen(
         state, kSavingsRows,
         [&]() -> std::pair<QWidget *, QTableView *> {
-            opened.start();
             frmChkRegister *reg = OpenCheckbookRegister(*g_main, g_savings);
+            if (reg)
+                QObject::connect(&reg->model(), &checkbook::RegisterModel::restRead, reg,
+                                 [&] { restReadAt = heartbeat.now(); });
             return {reg, reg ? &reg->grid() : nullptr};
         },
         [&](QWidget *window) {
-            firstScreenNs = opened.nsecsElapsed();
             auto *reg = static_cast<frmChkRegister *>(window);
             if (processEventsUntil([reg] { return !reg->model().restPending(); })) {
-                g_savingsRestMs[everyMs].push_back(double(opened.nsecsElapsed() - firstScreenNs) / 1e6);
+                g_savingsRestMs[everyMs].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
                 QApplication::processEvents();
                 g_savingsHeldMs[everyMs].push_back(heartbeat.longestMs());
             }
