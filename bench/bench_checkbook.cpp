@@ -17,6 +17,16 @@
 //    its last screen (30 rows, categories included) beside raw SQLite
 //    reading the same rows in the same order and the payees, notes and
 //    first splits of the last screen (goal 1.5).
+//  - a savings register of 50,000 numberless deposits, 2,000 a date (rows
+//    sharing their dates and numbers, placed by their payees), opened while
+//    another connection commits a check into another account every 20 or
+//    50 ms, and while nobody commits: its first screen (goal 100 ms), the
+//    longest slice of its rest (the screen's thread held, goal 50 ms) and
+//    the whole rest from the first screen until every row is read, beside
+//    commits against the same with nobody committing (goal 1.5), with raw
+//    SQLite reading the same rows in the register's order. The club is
+//    opened shared for these, as a workstation of a club on the network
+//    opens it; the other connection writes through SQLite's C API.
 // The windows are drawn offscreen, and on the display server too when
 // DISPLAY is set (runOffscreenAndOnDisplay). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
@@ -57,11 +67,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace zt;
@@ -69,6 +83,9 @@ using namespace zt;
 namespace {
 
 constexpr int kModelRows = 50000;
+constexpr int kSavingsRows = 50000; // numberless deposits, 2,000 a date
+constexpr int kSavingsPerDate = 2000;
+constexpr double kSliceGoalMs = 50.0;
 constexpr int kScreen = 30;
 constexpr int kListed = 20000;          // accounts of Speed Add, postings of Global Delete
 constexpr int kOtherPostings = 1000000; // the club's postings of other days, open and closed out
@@ -81,6 +98,9 @@ frmMDI *g_main = nullptr;
 int g_firstRows = 0;                                 // the rows a grid reads before its first screen
 std::map<int, std::vector<double>> g_allReadMs;      // rows -> opening until every row is read
 std::map<std::string, std::vector<double>> g_heldMs; // window -> longest held stretch after its first screen
+qint32 g_savings = 0;                                // the account of numberless deposits
+std::map<int, std::vector<double>> g_savingsRestMs;  // commit interval (0: none) -> first screen until every row read
+std::map<int, std::vector<double>> g_savingsHeldMs;  // commit interval -> longest slice
 
 // Ticks at every turn of the event loop (a timer of no interval) and keeps,
 // from the moment it is armed, the longest time between two ticks: the
@@ -100,7 +120,11 @@ public:
         m_armed = true;
         m_longest = 0;
         m_last = m_clock.nsecsElapsed();
+        m_armedAt = m_last;
     }
+    // The time on the heartbeat's clock, and when it was armed.
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    qint64 armedAt() const { return m_armedAt; }
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
@@ -116,6 +140,7 @@ private:
     bool m_armed = false;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_armedAt = 0;
 };
 
 // A checkbook account of `rows` rows (one in five a deposit, payees of 400
@@ -139,6 +164,35 @@ qint32 addRegister(db::Database &club, int rows, const QString &name)
         row.bindAll({acct, start.addDays(i / 8), deposit ? 0 : 1000 + i, QStringLiteral("Payee %1").arg(i % 400),
                      deposit ? QVariant() : QVariant::fromValue(amount),
                      deposit ? QVariant::fromValue(amount) : QVariant()});
+        row.execute();
+        split.bindAll({acct, club.lastInsertRowId(), 1 + i % 15, QVariant::fromValue(amount)});
+        split.execute();
+    }
+    tx.commit();
+    checkbook::gUpdateChkRegBalances(club, acct, 0);
+    return acct;
+}
+
+// A savings account of `rows` numberless deposits, `perDate` of them on
+// each date (payees of 400 member names, one split each), with its running
+// balances: rows that share their date and number, which their payees and
+// keys place.
+qint32 addSavingsRegister(db::Database &club, int rows, int perDate)
+{
+    db::Transaction tx(club);
+    club.execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Long Register Savings', 'B')"));
+    const qint32 acct = qint32(club.lastInsertRowId());
+    db::Statement row(club,
+                      QStringLiteral("INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                                     "credit_amount, check_stat, check_note) VALUES (?,?,0,?,?,' ','')"));
+    db::Statement split(club,
+                        QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
+                                       "sub_ptr, split_amount) VALUES (?,?,1,?,0,?)"));
+    const QDate start(2024, 1, 1);
+    for (int i = 0; i < rows; ++i) {
+        const Money amount = Money::fromCents(500 + (i * 53) % 20000);
+        row.bindAll({acct, start.addDays(i / perDate), QStringLiteral("Member %1").arg((i * 7) % 400),
+                     QVariant::fromValue(amount)});
         row.execute();
         split.bindAll({acct, club.lastInsertRowId(), 1 + i % 15, QVariant::fromValue(amount)});
         split.execute();
@@ -183,6 +237,7 @@ void makeClub()
                     - posted);
     for (const int rows : {10000, kModelRows})
         g_registers[rows] = addRegister(*gDataDB, rows, QStringLiteral("Operating %1").arg(rows));
+    g_savings = addSavingsRegister(*gDataDB, kSavingsRows, kSavingsPerDate);
     LoadCodeLists(*gDataDB);
 }
 
@@ -493,6 +548,158 @@ void BM_RawLastScreen(benchmark::State &state)
 }
 BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The club opened shared while it lives, as a workstation of a club on the
+// network opens it (so that another connection can write), and exclusive
+// again after.
+class SharedClub
+{
+public:
+    SharedClub() : m_path(gDataDB->path()) { reopen(db::OpenMode::Shared); }
+    ~SharedClub() { reopen(db::OpenMode::Exclusive); }
+    SharedClub(const SharedClub &) = delete;
+    SharedClub &operator=(const SharedClub &) = delete;
+
+private:
+    void reopen(db::OpenMode mode)
+    {
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(m_path, mode);
+        gDataDB->setPageCache(db::ClubPageCacheKiB);
+        gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")); // the schema read, as at the open
+    }
+    QString m_path;
+};
+
+// Another workstation saving a check into account `acct` every `everyMs`,
+// each in a transaction of its own, through SQLite's C API on a connection
+// of its own, from a thread of its own, until it goes.
+class CommitsElsewhere
+{
+public:
+    CommitsElsewhere(const QString &path, qint32 acct, int everyMs)
+    {
+        m_thread = std::thread([this, path = path.toStdString(), acct, everyMs] {
+            sqlite3 *h = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close(h);
+                m_failed = true;
+                return;
+            }
+            sqlite3_busy_timeout(h, 5000);
+            sqlite3_stmt *add = nullptr;
+            sqlite3_prepare_v2(h,
+                               "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
+                               "check_stat, check_note) VALUES (?, '2025-07-15 00:00:00', 5000, 'Pool rental', "
+                               "250000, ' ', '')",
+                               -1, &add, nullptr);
+            while (!m_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+                if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    m_failed = true;
+                    continue;
+                }
+                sqlite3_bind_int(add, 1, acct);
+                const bool added = sqlite3_step(add) == SQLITE_DONE;
+                sqlite3_reset(add);
+                if (added && sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+                    m_commits.fetch_add(1);
+                else {
+                    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+                    m_failed = true;
+                }
+            }
+            sqlite3_finalize(add);
+            sqlite3_close(h);
+        });
+    }
+    ~CommitsElsewhere()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    CommitsElsewhere(const CommitsElsewhere &) = delete;
+    CommitsElsewhere &operator=(const CommitsElsewhere &) = delete;
+    int commits() const { return m_commits.load(); }
+    bool failed() const { return m_failed.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<int> m_commits{0};
+    std::thread m_thread;
+};
+
+// The savings register opened beside another connection committing into
+// another account every range(0) ms (nobody committing at 0): timed until
+// its first screen is on show; then, untimed, the longest slice of its rest
+// and the time from the first screen until every row is read.
+void BM_SavingsRegister(benchmark::State &state)
+{
+    const int everyMs = int(state.range(0));
+    const SharedClub shared;
+    std::optional<CommitsElsewhere> others;
+    if (everyMs > 0)
+        others.emplace(gDataDB->path(), g_registers.at(10000), everyMs);
+    Heartbeat heartbeat;
+    qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
+    timeFirstScreen(
+        state, kSavingsRows,
+        [&]() -> std::pair<QWidget *, QTableView *> {
+            frmChkRegister *reg = OpenCheckbookRegister(*g_main, g_savings);
+            if (reg)
+                QObject::connect(&reg->model(), &checkbook::RegisterModel::restRead, reg,
+                                 [&] { restReadAt = heartbeat.now(); });
+            return {reg, reg ? &reg->grid() : nullptr};
+        },
+        [&](QWidget *window) {
+            auto *reg = static_cast<frmChkRegister *>(window);
+            if (processEventsUntil([reg] { return !reg->model().restPending(); })) {
+                g_savingsRestMs[everyMs].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
+                QApplication::processEvents();
+                g_savingsHeldMs[everyMs].push_back(heartbeat.longestMs());
+            }
+            const int shown = reg->model().rowCount();
+            reg->close();
+            return shown;
+        },
+        &heartbeat);
+    if (others && (others->failed() || others->commits() == 0))
+        state.SkipWithError("the other connection did not commit");
+}
+BENCHMARK(BM_SavingsRegister)->Arg(0)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Raw SQLite reading what the rest of the savings register reads: every
+// row of the account in the register's order.
+void BM_RawSavingsRows(benchmark::State &state)
+{
+    const SharedClub shared;
+    sqlite3 *h = gDataDB->handle();
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, credit_amount, "
+                       "check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY "
+                       "check_date, check_number, check_desc, splittran_ptr",
+                       -1, &rows, nullptr);
+    for (auto _ : state) {
+        std::vector<std::pair<qint64, std::string>> all;
+        all.reserve(kSavingsRows);
+        sqlite3_bind_int(rows, 1, g_savings);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            std::string text;
+            for (int c = 1; c < 7; ++c)
+                if (const unsigned char *t = sqlite3_column_text(rows, c))
+                    text += reinterpret_cast<const char *>(t);
+            all.emplace_back(sqlite3_column_int64(rows, 0), std::move(text));
+        }
+        sqlite3_reset(rows);
+        if (int(all.size()) < kSavingsRows)
+            state.SkipWithError("the savings rows were not read");
+        benchmark::DoNotOptimize(all);
+    }
+    sqlite3_finalize(rows);
+}
+BENCHMARK(BM_RawSavingsRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 double medianOf(std::vector<double> v)
 {
     if (v.empty())
@@ -561,6 +768,32 @@ int main(int argc, char **argv)
     }
     bench::printRatio("register model, last screen of 50000 rows", reporter.median("BM_RegisterLastScreen"),
                       reporter.median("BM_RawLastScreen"), bench::kGoal);
+    std::printf("\nsavings register, 50000 rows sharing dates and numbers (2000 a date), beside another connection "
+                "committing into another account (medians of %d runs):\n",
+                bench::kRuns);
+    for (const int everyMs : {50, 20, 0}) {
+        const std::string beside =
+            everyMs > 0 ? "commits every " + std::to_string(everyMs) + " ms" : std::string("nobody committing");
+        bench::printGoal(("first screen, " + beside).c_str(),
+                         reporter.median("BM_SavingsRegister/" + std::to_string(everyMs)), kFirstScreenGoalMs);
+        if (g_savingsHeldMs[everyMs].empty())
+            continue;
+        const double held = medianOf(g_savingsHeldMs[everyMs]);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("longest slice, " + beside).c_str(), held,
+                    held <= kSliceGoalMs ? "within goal" : "OVER GOAL", kSliceGoalMs);
+        const double rest = medianOf(g_savingsRestMs[everyMs]);
+        const double quiet = medianOf(g_savingsRestMs[0]);
+        if (everyMs > 0 && quiet > 0)
+            std::printf("%-44s %10.2f ms, nobody committing %10.2f ms, ratio %.2f   %s %.1f\n",
+                        ("whole rest, " + beside).c_str(), rest, quiet, rest / quiet,
+                        rest <= bench::kGoal * quiet ? "within goal" : "OVER GOAL", bench::kGoal);
+        else
+            std::printf("%-44s %10.2f ms\n", ("whole rest, " + beside).c_str(), rest);
+    }
+    const bench::Timing rawSavings = reporter.median("BM_RawSavingsRows");
+    if (rawSavings.valid())
+        std::printf("%-44s raw SQLite %.2f ms (every row in the register's order, one read)\n",
+                    "savings register's rows", rawSavings.wallMs);
     if (!prompts.failures().isEmpty())
         std::fprintf(stderr, "bench_checkbook: %s\n", qPrintable(prompts.failures().join(QStringLiteral("; "))));
     g_main = nullptr;

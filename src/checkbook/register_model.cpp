@@ -7,9 +7,11 @@
 #include "platform/db/no_lock_wait.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "schema/chk_change_counts.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <cstring>
@@ -20,12 +22,30 @@
 
 namespace zt::checkbook {
 
+namespace {
+
+// A slice of the rest reads for about this long (each read of the club
+// another workstation's commit may keep out for a moment: a few long reads
+// rather than many short ones), and at least this many rows.
+constexpr qint64 kSliceMs = 10;
+constexpr std::size_t kSliceRowsAtLeast = 500;
+
+// The waits before the texts of cells whose lookup another workstation's
+// lock kept out are drawn again: the first, and the longest they grow to.
+constexpr int kFirstRedrawMs = 20;
+constexpr int kLastRedrawMs = 1000;
+
+} // namespace
+
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
 {
     m_redraw = new QTimer(this);
     m_redraw->setSingleShot(true);
-    m_redraw->setInterval(1000);
+    m_redraw->setInterval(kFirstRedrawMs);
     connect(m_redraw, &QTimer::timeout, this, [this] {
+        // Drawn again soon, since another workstation's commit keeps readers
+        // out only for a moment; later and later while it goes on.
+        m_redraw->setInterval(std::min(m_redraw->interval() * 2, kLastRedrawMs));
         m_lookupsWait = false;
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
@@ -110,7 +130,8 @@ std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo) const
     return rows;
 }
 
-std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) const
+std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit, const QElapsedTimer *clock,
+                                                   bool *cut) const
 {
     // The register's order descending from the boundary row, whose date,
     // number and payee are read with it: rows of the same date that come
@@ -130,11 +151,20 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
         QStringLiteral("WITH b(bd, bn, bp, bk) AS (SELECT check_date, check_number, check_desc, splittran_ptr "
                        "FROM ChkTrans WHERE splittran_ptr = ?) ");
     std::vector<RegisterRow> rows;
+    if (cut)
+        *cut = false;
     if (limit <= 0)
         return rows;
     const auto take = [&](db::Statement &st) {
-        while (int(rows.size()) < limit && st.next())
+        while (int(rows.size()) < limit && st.next()) {
             rows.push_back(rowOf(st));
+            // A slice on the clock ends once it has had its time, past the
+            // rows every slice reads.
+            if (clock && rows.size() >= kSliceRowsAtLeast && rows.size() % 64 == 0 && clock->elapsed() >= kSliceMs) {
+                *cut = true;
+                break;
+            }
+        }
         st.reset();
     };
     if (boundary == 0) {
@@ -151,7 +181,7 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit) c
         dated.bind(1, boundary).bind(2, m_acctNo).bind(3, limit);
         take(dated);
     }
-    if (int(rows.size()) < limit) {
+    if (int(rows.size()) < limit && !(cut && *cut)) {
         db::Statement undated(m_club,
                               kBoundary + kFields
                                   + QStringLiteral(", b WHERE t.acct_no = ? AND t.check_date IS NULL AND (") + kBefore
@@ -171,33 +201,32 @@ class OrderSum
 {
 public:
     // The row `st` stands on: its key in column `key`, date and number in
-    // `date` and `date` + 1. `payee` mixes the row's payee into a mix given,
-    // now or at the end of its group (a lookup).
-    template <class Payee> void add(sqlite3_stmt *st, int key, int date, Payee payee)
+    // `date` and `date` + 1, its payee in `payee`.
+    void add(sqlite3_stmt *st, int key, int date, int payee)
     {
         quint64 place = 1469598103934665603ull;
         place = mixColumn(mixColumn(place, st, date), st, date + 1);
         if (place != m_place)
-            end(payee);
+            end();
         m_place = place;
-        m_group.push_back({qint32(sqlite3_column_int64(st, key)), mixColumn(place, st, key)});
+        const quint64 mix = mixColumn(place, st, key);
+        m_group.push_back({mix, mixColumn(mix, st, payee)});
     }
-    template <class Payee> quint64 finish(Payee payee)
+    quint64 finish()
     {
-        end(payee);
+        end();
         return m_sum;
     }
 
 private:
     struct Member
     {
-        qint32 key;
-        quint64 mix;
+        quint64 mix, withPayee;
     };
-    template <class Payee> void end(Payee payee)
+    void end()
     {
         for (const Member &m : m_group)
-            m_sum += spread(m_group.size() > 1 ? payee(m.key, m.mix) : m.mix);
+            m_sum += spread(m_group.size() > 1 ? m.withPayee : m.mix);
         m_group.clear();
     }
     quint64 m_place = 0;
@@ -209,20 +238,13 @@ private:
 
 RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) const
 {
-    // The index holds the date, number and key of every row: only the
-    // payees of rows sharing their place are looked up.
+    // The index of the register's order holds the date, number, payee and
+    // key of every row: no row is looked up.
     db::Statement st(m_club,
-                     QStringLiteral("SELECT splittran_ptr, check_date, check_number FROM ChkTrans WHERE "
-                                    "acct_no = ? ORDER BY check_date, check_number, splittran_ptr"));
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_desc FROM ChkTrans WHERE "
+                                    "acct_no = ? ORDER BY ")
+                         + QLatin1String(RegisterOrder));
     st.bind(1, acctNo);
-    db::Statement payeeOf(m_club, QStringLiteral("SELECT check_desc FROM ChkTrans WHERE splittran_ptr = ?"));
-    const auto payee = [&payeeOf](qint32 key, quint64 mix) {
-        payeeOf.bind(1, key);
-        if (payeeOf.next())
-            mix = mixColumn(mix, payeeOf.handle(), 0);
-        payeeOf.reset();
-        return mix;
-    };
     OrderMark m;
     OrderSum order;
     while (st.next()) {
@@ -232,22 +254,10 @@ RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) c
         if (key > bound)
             continue;
         ++m.oldCount;
-        order.add(st.handle(), 0, 1, payee);
+        order.add(st.handle(), 0, 1, 3);
     }
-    m.order = order.finish(payee);
+    m.order = order.finish();
     return m;
-}
-
-bool RegisterModel::endsAsHeld() const
-{
-    db::Statement st(m_club, QLatin1String(kMarkedRowQuery) + QStringLiteral(" AND splittran_ptr = ?"));
-    const auto asHeld = [&](const RegisterRow &held) {
-        st.bind(1, m_acctNo).bind(2, held.key);
-        const bool same = st.next() && sameRow(rowOf(st), held);
-        st.reset();
-        return same;
-    };
-    return asHeld(m_rows[std::size_t(m_firstRead)]) && asHeld(m_rows.back());
 }
 
 RegisterModel::Whole RegisterModel::readWhole() const
@@ -257,10 +267,6 @@ RegisterModel::Whole RegisterModel::readWhole() const
     db::Statement st(m_club,
                      QLatin1String(kMarkedRowQuery) + QStringLiteral(" ORDER BY ") + QLatin1String(RegisterOrder));
     st.bind(1, m_acctNo);
-    // The payees of the rows sharing their place, mixed in at the end of
-    // their group.
-    std::unordered_map<qint32, quint64> payees;
-    const auto payee = [&payees](qint32 key, quint64) { return payees.at(key); };
     OrderSum order;
     while (st.next()) {
         w.rows.push_back(rowOf(st));
@@ -270,13 +276,11 @@ RegisterModel::Whole RegisterModel::readWhole() const
         if (key > m_openOrder.maxKey)
             continue;
         ++w.order.oldCount;
-        order.add(st.handle(), 0, 1, payee);
-        quint64 place = 1469598103934665603ull;
-        place = mixColumn(mixColumn(place, st.handle(), 1), st.handle(), 2);
-        payees[key] = mixColumn(mixColumn(place, st.handle(), 0), st.handle(), 7);
+        order.add(st.handle(), 0, 1, 7);
     }
-    w.order.order = order.finish(payee);
+    w.order.order = order.finish();
     w.state = clubState();
+    w.changes = changeCount(m_acctNo);
     return w;
 }
 
@@ -286,18 +290,27 @@ std::pair<qint64, qint64> RegisterModel::clubState() const
             qint64(sqlite3_total_changes64(m_club.handle()))};
 }
 
+std::optional<qint64> RegisterModel::changeCount(qint32 acctNo) const
+{
+    if (!m_counted)
+        return std::nullopt;
+    return ChkChangeCount(m_club, acctNo);
+}
+
 bool RegisterModel::accountAsHeld()
 {
-    // Nothing committed anywhere: nothing to look at. Otherwise only a
-    // change of this account's rows counts: of their order, or of an amount
-    // (which moves the running balances of the rows held).
+    // Nothing committed anywhere: nothing to look at. Otherwise the count of
+    // changes the club keeps for the account tells whether its rows changed:
+    // work committed into other accounts costs one look-up. A club that
+    // keeps no counts tells nothing: any commit counts as a change.
     const std::pair<qint64, qint64> state = clubState();
     if (state == m_state)
         return true;
-    const bool same = orderMark(m_acctNo, m_openOrder.maxKey) == m_openOrder && endsAsHeld();
-    if (same)
-        m_state = state;
-    return same;
+    const std::optional<qint64> changes = changeCount(m_acctNo);
+    if (!changes || *changes != m_changes)
+        return false;
+    m_state = state;
+    return true;
 }
 
 void RegisterModel::reload(qint32 acctNo, int firstRows)
@@ -310,8 +323,13 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     std::size_t firstRead = 0;
     std::pair<qint64, qint64> state;
     OrderMark mark;
+    bool counted = false;
+    std::optional<qint64> changes;
     {
         db::ReadTransaction read(m_club);
+        counted = HasChkChangeCounts(m_club);
+        if (counted)
+            changes = ChkChangeCount(m_club, acctNo);
         db::Statement acct(m_club, QStringLiteral("SELECT acct_name, acct_type FROM ChkAccount WHERE acct_no = ?"));
         acct.bind(1, acctNo);
         if (acct.next()) {
@@ -350,6 +368,8 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_rows = std::move(rows);
     m_firstRead = int(firstRead);
     m_state = state;
+    m_counted = counted;
+    m_changes = changes.value_or(-1);
     m_openOrder = mark;
     m_replaced = false;
     m_openingKnown = true;
@@ -361,18 +381,21 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     endResetModel();
 }
 
-void RegisterModel::readBeforeHeld(int limit)
+void RegisterModel::readBeforeHeld(int limit, bool onTheClock)
 {
     if (m_firstRead == 0)
         return;
+    QElapsedTimer clock;
+    clock.start();
     limit = std::min(limit, m_firstRead);
     std::vector<RegisterRow> slice;
     std::optional<Whole> whole;
     {
         db::ReadTransaction read(m_club);
+        bool cut = false;
         if (accountAsHeld())
-            slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit);
-        if (int(slice.size()) != limit)
+            slice = readBefore(m_rows[std::size_t(m_firstRead)].key, limit, onTheClock ? &clock : nullptr, &cut);
+        if (int(slice.size()) != limit && !cut)
             whole = readWhole(); // the account changed since the rows held were read
     }
     if (whole) {
@@ -390,18 +413,19 @@ void RegisterModel::readBeforeHeld(int limit)
 
 void RegisterModel::readRest()
 {
-    readBeforeHeld(m_sliceRows);
+    readBeforeHeld(m_sliceRows, true);
 }
 
 void RegisterModel::readAll()
 {
-    readBeforeHeld(m_firstRead);
+    readBeforeHeld(m_firstRead, false);
 }
 
 void RegisterModel::finishWhole(Whole whole)
 {
     std::vector<RegisterRow> &all = whole.rows;
     m_state = whole.state;
+    m_changes = whole.changes.value_or(-1);
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
@@ -572,6 +596,8 @@ std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) 
             t = {st.text(0), st.text(1)};
             st.reset();
         }
+        if (drawing)
+            m_redraw->setInterval(kFirstRedrawMs);
     } catch (const db::DbError &) {
         if (!drawing)
             throw;

@@ -16,12 +16,13 @@
 // for them by row() or rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
-// as they stood when the rows held were read: the mark of their order and
-// the first and last rows held (whose running balances follow every amount
-// before them) are compared whenever the club changed since, so that work
-// committed into other accounts never starts the reading over. When
-// the account's rows changed, the rest is read whole in one read, and the
-// rows so read replace all of them when they no longer match. A row chosen
+// as they stood when the rows held were read: whenever the club changed
+// since, the count of changes the club keeps for the account's rows (moved
+// by every workstation's write of them, in the write's own transaction) is
+// compared with the one read with the rows held, so that work committed
+// into other accounts costs one look-up and never starts the reading over.
+// When the account's rows changed, the rest is read whole in one read, and
+// the rows so read replace all of them when they no longer match. A row chosen
 // before it was read is found again among the rows of the account that were
 // there at opening (rowAtOpening(), rowOfOpeningRow()).
 #include "platform/db/database.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <memory>
@@ -84,7 +86,8 @@ public:
     void readRest();
     // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
-    // How many rows one slice reads at most.
+    // How many rows one slice reads at most (one reads fewer, but 500 at
+    // least, once it has read for 10 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
     // The row that now holds row `openingRow` of the register as it was
     // read last screen first (the same row while nothing replaced the rows;
@@ -135,8 +138,10 @@ private:
     // Reads every row of the account in the register's order.
     std::vector<RegisterRow> readRows(qint32 acctNo) const;
     // Up to `limit` rows of the account before the row `boundary` in the
-    // register's order (before its end when 0), nearest first.
-    std::vector<RegisterRow> readBefore(qint32 boundary, int limit) const;
+    // register's order (before its end when 0), nearest first. With a
+    // `clock`, fewer once a slice's time on it is spent (`cut` then set).
+    std::vector<RegisterRow> readBefore(qint32 boundary, int limit, const QElapsedTimer *clock = nullptr,
+                                        bool *cut = nullptr) const;
     // A mark of the order of the account's rows: how many, the highest key,
     // and for the rows of keys up to a bound (those there at opening: rows
     // added since have higher keys) how many and a sum over them of a mix of
@@ -152,12 +157,11 @@ private:
         bool operator==(const OrderMark &) const = default;
         bool sameOld(const OrderMark &o) const { return oldCount == o.oldCount && order == o.order; }
     };
-    // Read from the account's index, the payees of rows sharing their place looked up.
+    // Read from the index of the register's order alone.
     OrderMark orderMark(qint32 acctNo, qint32 bound) const;
-    // Whether the first and the last of the rows held are as the club holds
-    // them: with the order of the rows the same, a change of any amount
-    // shows in the running balance of one of them.
-    bool endsAsHeld() const;
+    // The count of changes the club keeps for the account's rows; nothing
+    // when it keeps none.
+    std::optional<qint64> changeCount(qint32 acctNo) const;
     // What the club has seen committed, by others and by this connection:
     // the same as long as nothing was written.
     std::pair<qint64, qint64> clubState() const;
@@ -170,11 +174,13 @@ private:
         std::vector<RegisterRow> rows;
         OrderMark order;
         std::pair<qint64, qint64> state;
+        std::optional<qint64> changes;
     };
     Whole readWhole() const;
-    // Reads up to `limit` rows before those held: a slice, or the whole
-    // account when it changed since they were read.
-    void readBeforeHeld(int limit);
+    // Reads up to `limit` rows before those held (`onTheClock`: fewer once
+    // a slice's time is spent): a slice, or the whole account when it
+    // changed since they were read.
+    void readBeforeHeld(int limit, bool onTheClock);
     void finishWhole(Whole whole);
     // readAll() for a const caller that needs every row; a failure is left
     // for the next asking.
@@ -185,8 +191,12 @@ private:
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
     int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
-    int m_sliceRows = 2000;
+    int m_sliceRows = 20000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
+    // Whether the club keeps a count of changes of each account's rows, and
+    // this account's count when the rows held were read (-1: none kept).
+    bool m_counted = false;
+    qint64 m_changes = -1;
     // The rows at opening, when it was read last screen first: the mark of
     // their order; whether the rows were replaced since, and whether those
     // of the opening can be found again.

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
+#include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
 #include "schema/club_tables.h"
 
@@ -104,7 +105,19 @@ bool CreateZTInvoiceSplitTranTable(db::Database &db) { return createClubTable(db
 bool CreateZTInvoiceSubCategoriesTable(db::Database &db) { return createClubTable(db, club::InvoiceSubCategories); }
 bool CreateZTDescriptionsTable(db::Database &db) { return createClubTable(db, club::Descriptions); }
 bool CreateZTChkAccountTable(db::Database &db) { return createClubTable(db, club::ChkAccount); }
-bool CreateZTChkTransTable(db::Database &db) { return createClubTable(db, club::ChkTrans); }
+bool CreateZTChkTransTable(db::Database &db)
+{
+    if (!createClubTable(db, club::ChkTrans))
+        return false;
+    // The count of changes of each account's rows comes with the table.
+    try {
+        AddChkChangeCounts(db);
+        return true;
+    } catch (const DbError &e) {
+        schema_msg::reportError(ClubTableCreatorContext(club::ChkTrans), e.number(), e.description());
+    }
+    return false;
+}
 bool CreateZTChkSplitTranTable(db::Database &db) { return createClubTable(db, club::ChkSplitTran); }
 bool CreateZTChkCategoriesTable(db::Database &db) { return createClubTable(db, club::ChkCategories); }
 bool CreateZTChksubCategoriesTable(db::Database &db) { return createClubTable(db, club::ChkSubCategories); }

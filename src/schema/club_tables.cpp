@@ -590,6 +590,10 @@ TableDef chkTrans()
     t.indexes = {
         index("acctno", {"acct_no", "check_date", "check_number"}),
         index("splittranptr", {"splittran_ptr"}),
+        // The register's order whole (the key follows every entry): an
+        // account's rows are read from either end in that order, and the
+        // order of its rows is known, without looking up a row.
+        index("acctorder", {"acct_no", "check_date", "check_number", "check_desc"}),
     };
     return withFieldDefaults(t);
 }

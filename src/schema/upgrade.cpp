@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
+#include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
 
 #include <QDate>
@@ -147,6 +148,8 @@ QList<Step> upgradeSteps()
     // Whether a user's Speed Add column holds any amount (Speed Add's opening).
     for (int n = 1; n <= 9; ++n)
         s << index("Family", "speedadd" + QString::number(n), {"speedaddamount_" + QString::number(n)});
+    // The checkbook register's order whole, read without looking up a row.
+    s << index("ChkTrans", "acctorder", {"acct_no", "check_date", "check_number", "check_desc"});
 
     s << widen(C, "Family", "primary_email", 50, "Problem adjusting primary email parent 1 to 50 characters.");
     s << widen(C, "Family", "sec_email", 50, "Problem adjusting secondary email parent 1 to 50 characters.");
@@ -378,6 +381,14 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
                 schema_msg::showMessage(step.failMessage);
             break;
         }
+    }
+    // The count of changes of each checkbook account's rows, kept by the
+    // club from now on (an account's count starts at 0).
+    try {
+        if (clubDb.hasTable(QStringLiteral("ChkTrans")))
+            AddChkChangeCounts(clubDb);
+    } catch (const std::exception &) {
+        schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
     }
 }
 

@@ -221,7 +221,8 @@ const QList<ExpectedTable> &expectedTables()
         {"ChkTrans", 10,
          "acct_no L, splittran_ptr L+, check_date D, check_number L, check_desc T35, debit_amount C, "
          "credit_amount C, check_stat T1, check_note T35, check_balance C",
-         "acctno(acct_no, check_date, check_number); splittranptr(splittran_ptr)"},
+         "acctno(acct_no, check_date, check_number); splittranptr(splittran_ptr); "
+         "acctorder(acct_no, check_date, check_number, check_desc)"},
         {"ChkSplitTran", 8,
          "acct_no L, splittran_ptr L, split_order L, cat_ptr L, sub_ptr L, split_amount C, trans_fer Y, "
          "trans_link L",

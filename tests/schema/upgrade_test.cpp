@@ -4,6 +4,7 @@
 #include "club_test_support.h"
 
 #include "platform/db/table_schema.h"
+#include "schema/chk_change_counts.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "schema/table_check.h"
@@ -113,6 +114,8 @@ protected:
                 old = olderLayout(t, {}, {"catdesc"});
             else if (t.name == club::ChkSubCategories)
                 old = olderLayout(t, {}, {"subdesc"});
+            else if (t.name == club::ChkTrans)
+                old = olderLayout(t, {}, {"acctorder"});
             db::createTable(*db, old);
         }
         db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname, primary_email, sec_email)
@@ -124,6 +127,7 @@ protected:
                        VALUES ('English', 0, 0))");
         db->execute(R"(INSERT INTO "ChkMemorizedTran" (acct_no, check_desc) VALUES (1, 'Rent'), (1, 'Pool'))");
         db->execute(R"(INSERT INTO "InvoiceMsg" (msg_name, msgline_1) VALUES ('Message 1', 'Hello'))");
+        db->execute(R"(INSERT INTO "ChkTrans" (acct_no, check_desc, debit_amount) VALUES (1, 'Rent', 5000))");
         db->execute(R"(INSERT INTO "Transaction" (family_no, trans_abbr) VALUES (1, 'D'))");
 
         db::createTable(*sys,
@@ -212,6 +216,15 @@ TEST_F(UpgradeTest, OlderDatabasesGainTheCurrentLayoutAndKeepEveryRow)
                 {QString(50, 'e'), QString(50, 'f')});
     EXPECT_THROW(db->execute(R"(UPDATE "Family" SET sec_email = ? WHERE acct_no = 3)", {QString(51, 'g')}), DbError);
     sys->execute(R"(UPDATE "DBList" SET "FullName" = ?)", {QString(160, 'h')});
+
+    // The club keeps a count of the changes of each checkbook account's
+    // rows from now on, whoever writes them: a plain connection too.
+    ASSERT_TRUE(HasChkChangeCounts(*db));
+    EXPECT_EQ(ChkChangeCount(*db, 1), 0);
+    EXPECT_EQ(count("ChkTrans"), 1);
+    db->execute(R"(UPDATE "ChkTrans" SET check_note = 'paid')");
+    EXPECT_EQ(ChkChangeCount(*db, 1), 1);
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
 }
 
 TEST_F(UpgradeTest, SecondRunChangesNothing)

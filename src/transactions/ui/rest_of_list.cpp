@@ -15,8 +15,10 @@ namespace zt {
 namespace {
 
 // The waits before a rest kept out is read again: the first, and the
-// longest they grow to.
-constexpr int kFirstRetryMs = 50;
+// longest they grow to. Another workstation's commit keeps readers out for
+// a few milliseconds: the first try comes soon, so that the rest goes on
+// right after the commit.
+constexpr int kFirstRetryMs = 5;
 constexpr int kLastRetryMs = 1000;
 
 } // namespace
