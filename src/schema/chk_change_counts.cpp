@@ -46,8 +46,7 @@ void AddChkChangeCounts(db::Database &club)
 bool HasChkChangeCounts(db::Database &club)
 {
     const QString name = QLatin1String(ChkChangeCountsTable);
-    return club
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = ?) OR "
+    return club.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type = 'table' AND name = ?) OR "
                                       "(type = 'trigger' AND name IN (?, ?, ?))"),
                        {name, name + QStringLiteral("_insert"), name + QStringLiteral("_delete"),
                         name + QStringLiteral("_update")})
@@ -57,8 +56,8 @@ bool HasChkChangeCounts(db::Database &club)
 
 qint64 ChkChangeCount(db::Database &club, qint32 acctNo)
 {
-    db::Statement st(club, QStringLiteral("SELECT changes FROM \"%1\" WHERE acct_no = ?")
-                               .arg(QLatin1String(ChkChangeCountsTable)));
+    db::Statement st(
+        club, QStringLiteral("SELECT changes FROM \"%1\" WHERE acct_no = ?").arg(QLatin1String(ChkChangeCountsTable)));
     st.bind(1, acctNo);
     qint64 changes = 0;
     if (st.next()) {

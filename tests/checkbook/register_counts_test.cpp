@@ -34,8 +34,9 @@ protected:
         acct = bareAccount(7, "Savings", "B");
         bareAccount(8, "Operating", "B");
         db::Transaction write(*club);
-        db::Statement row(*club, "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
-                                 "credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, ' ')");
+        db::Statement row(*club,
+                          "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, "
+                          "credit_amount, check_stat) VALUES (?, ?, 0, ?, ?, ' ')");
         for (int i = 0; i < kRows; ++i) {
             row.bindAll({acct, QDate(2026, 1, 1).addDays(i % 6), QStringLiteral("Member %1").arg(i % 40),
                          QVariant::fromValue(M(1 + i % 7))});
