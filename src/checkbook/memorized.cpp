@@ -2,6 +2,9 @@
 
 #include "checkbook/trans_save.h"
 #include "core/money_text.h"
+#include "platform/db/row_image.h"
+#include "platform/db/statement.h"
+#include "platform/db/transaction.h"
 
 namespace zt::checkbook {
 
@@ -107,6 +110,62 @@ void DeleteMemorized(db::Database &club, qint32 memPtr)
 void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &loaded, const MemorizedSplits &now)
 {
     db::WriteEditedRow(club, kTable, kKey, {memPtr}, slotFields(loaded), slotFields(now));
+}
+
+std::optional<RowToMemorize> ReadRowToMemorize(db::Database &club, qint32 acctNo, qint32 key)
+{
+    db::ReadTransaction read(club);
+    db::Statement st(club,
+                     QStringLiteral("SELECT check_desc, check_stat, check_note, debit_amount, credit_amount "
+                                    "FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"));
+    st.bind(1, key).bind(2, acctNo);
+    if (!st.next())
+        return std::nullopt;
+    RowToMemorize row;
+    row.key = key;
+    row.payee = st.text(0);
+    row.status = st.text(1);
+    row.note = st.text(2);
+    row.debit = st.money(3);
+    row.credit = st.money(4);
+    st.reset();
+    GridArray splits;
+    gNewChkSplitArray(splits);
+    gLoadChkSplitArray(club, splits, acctNo, key);
+    row.splits = MemorizedSplitsFromArray(splits);
+    return row;
+}
+
+qint32 MemorizedOfPayee(db::Database &club, qint32 acctNo, const QString &payee)
+{
+    return qint32(club.scalar(QStringLiteral("SELECT mem_ptr FROM ChkMemorizedTran WHERE acct_no = ? AND "
+                                             "foldcase(check_desc) = foldcase(?) ORDER BY mem_ptr LIMIT 1"),
+                              {acctNo, payee})
+                      .toLongLong());
+}
+
+qint32 MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 replaced)
+{
+    db::Transaction tx(club);
+    if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"),
+                     {row.key, acctNo})
+             .isValid())
+        throw db::RowChangedError(true);
+    if (replaced != 0)
+        DeleteMemorized(club, replaced);
+    QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
+    QVariantList values{acctNo,     row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
+                        row.status, row.note};
+    for (const auto &[name, value] : slotFields(row.splits)) {
+        names << name;
+        values << value;
+    }
+    club.execute(QStringLiteral("INSERT INTO ChkMemorizedTran (") + names.join(',') + QStringLiteral(") VALUES (")
+                     + QStringList(names.size(), QStringLiteral("?")).join(',') + QLatin1Char(')'),
+                 values);
+    const qint32 memPtr = qint32(club.lastInsertRowId());
+    tx.commit();
+    return memPtr;
 }
 
 } // namespace zt::checkbook

@@ -55,4 +55,26 @@ void DeleteMemorized(db::Database &club, qint32 memPtr);
 // when a slot changed and the template was deleted meanwhile.
 void SaveMemorizedSplits(db::Database &club, qint32 memPtr, const MemorizedSplits &loaded, const MemorizedSplits &now);
 
+// A register row as Ctrl+M memorizes it, read from the club when the
+// command is taken: its payee, amounts, status, note and splits.
+struct RowToMemorize
+{
+    qint32 key = 0;
+    QString payee, status, note;
+    Money debit, credit;
+    MemorizedSplits splits;
+};
+// The row `key` of the account as the club holds it; nothing when the
+// account no longer holds it. Throws DbError.
+std::optional<RowToMemorize> ReadRowToMemorize(db::Database &club, qint32 acctNo, qint32 key);
+// The template of the account that a new one of this payee would replace
+// (the first of that payee, letter case aside); 0 when there is none.
+// Throws DbError.
+qint32 MemorizedOfPayee(db::Database &club, qint32 acctNo, const QString &payee);
+// Stores `row` as a template of the account, in one transaction with the
+// deletion of template `replaced` (none when 0, or when it is gone
+// already). Gives its mem_ptr. Throws db::RowChangedError (gone), storing
+// nothing, when the account no longer holds the row.
+qint32 MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 replaced);
+
 } // namespace zt::checkbook

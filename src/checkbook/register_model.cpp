@@ -564,6 +564,25 @@ void RegisterModel::askKeptCodes() const
         Qt::QueuedConnection);
 }
 
+RegisterModel::Stored RegisterModel::storedAs(int r)
+{
+    if (r < m_firstRead || r >= rowCount())
+        return Stored::Changed; // not read: nothing shown to compare with
+    const RegisterRow &held = m_rows[std::size_t(r)];
+    db::ReadTransaction read(m_club);
+    db::Statement st(m_club, QLatin1String(kMarkedRowQuery) + QStringLiteral(" AND splittran_ptr = ?"));
+    st.bind(1, m_acctNo).bind(2, held.key);
+    if (!st.next())
+        return Stored::Gone;
+    bool same = sameRow(rowOf(st), held);
+    // The payee as drawn, when it was drawn.
+    const auto texts = m_texts.find(held.key);
+    if (same && texts != m_texts.end())
+        same = texts->second.first == st.text(7);
+    st.reset();
+    return same && accountAsHeld() ? Stored::AsShown : Stored::Changed;
+}
+
 void RegisterModel::lookupMissed() const
 {
     m_lookupsWait = true;

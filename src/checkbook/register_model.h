@@ -110,6 +110,16 @@ public:
     const RegisterRow &row(int r) const;
     // The row of a key, -1 when the register does not hold it.
     int rowOfKey(qint32 key) const;
+    // How the club holds row r now against what the register shows of it:
+    // Gone when the account no longer holds it, Changed when it or the
+    // account's rows changed since they were read (or it was not read yet).
+    // Throws DbError.
+    enum class Stored {
+        AsShown,
+        Changed,
+        Gone
+    };
+    Stored storedAs(int r);
     // The texts the register shows (see data()). Throws DbError.
     QString cellText(int r, int column) const;
     // The payee and the note of row r, read when first asked for. Throws DbError.

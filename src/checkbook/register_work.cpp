@@ -64,6 +64,9 @@ bool IsTransferChild(db::Database &club, qint32 acctNo, qint32 key)
 qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key)
 {
     db::Transaction tx(club);
+    if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"), {key, acctNo})
+             .isValid())
+        throw db::RowChangedError(true); // deleted or moved at another workstation since it was chosen
     const RowFacts row = readRow(club, key);
     if (row.status == QLatin1String("C"))
         club.execute(
@@ -103,44 +106,6 @@ QString DeleteMirrorQuestion(db::Database &club, qint32 acctNo, qint32 key)
     gNewChkSplitArray(stored);
     gLoadChkSplitArray(club, stored, acctNo, key);
     return ClearedMirrorDeleteQuestion(ClearedMirrorAccounts(club, key, stored));
-}
-
-bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee)
-{
-    return club
-        .scalar(
-            QStringLiteral("SELECT 1 FROM ChkMemorizedTran WHERE acct_no = ? AND foldcase(check_desc) = foldcase(?)"),
-            {acctNo, payee})
-        .isValid();
-}
-
-qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting)
-{
-    db::Transaction tx(club);
-    const RowFacts row = readRow(club, key);
-    GridArray splits;
-    gNewChkSplitArray(splits);
-    gLoadChkSplitArray(club, splits, acctNo, key);
-    if (replaceExisting)
-        club.execute(
-            QStringLiteral("DELETE FROM ChkMemorizedTran WHERE mem_ptr = (SELECT mem_ptr FROM ChkMemorizedTran "
-                           "WHERE acct_no = ? AND foldcase(check_desc) = foldcase(?) ORDER BY mem_ptr LIMIT 1)"),
-            {acctNo, row.payee});
-    const MemorizedSplits mem = MemorizedSplitsFromArray(splits);
-    QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
-    QVariantList values{acctNo,     row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
-                        row.status, row.note};
-    for (int n = 1; n <= SplitRows; ++n) {
-        names << QStringLiteral("cat_ptr%1").arg(n) << QStringLiteral("sub_ptr%1").arg(n)
-              << QStringLiteral("split_amt%1").arg(n);
-        values << mem.cat[n - 1] << mem.sub[n - 1] << QVariant::fromValue(mem.amount[n - 1]);
-    }
-    club.execute(QStringLiteral("INSERT INTO ChkMemorizedTran (") + names.join(',') + QStringLiteral(") VALUES (")
-                     + QStringList(names.size(), QStringLiteral("?")).join(',') + QLatin1Char(')'),
-                 values);
-    const qint32 memPtr = qint32(club.lastInsertRowId());
-    tx.commit();
-    return memPtr;
 }
 
 SplitViewRow ReadSplitViewRow(db::Database &club, qint32 acctNo, qint32 key)

@@ -1,8 +1,8 @@
 #pragma once
 // What the register does to its current row without the transaction editor:
-// the transfer-mirror test, deletion with the cleared-item rule, memorizing,
-// and storing the splits accepted in the split view. Each write runs in one
-// database transaction; database errors rise as DbError with nothing written.
+// the transfer-mirror test, deletion with the cleared-item rule, and storing
+// the splits accepted in the split view. Each write runs in one database
+// transaction; database errors rise as DbError with nothing written.
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
@@ -23,7 +23,8 @@ QString transferChildMessage(); // "Not permitted for transferred transaction; g
 // recomputes the account and each account a mirror left. When the row was
 // cleared ("C"), the account's begin_balance loses the row's deposit and
 // regains its payment. Gives the key of the row that followed it in the
-// register, 0 when it was the last.
+// register, 0 when it was the last. Throws db::RowChangedError (gone),
+// deleting nothing, when the account no longer holds the row.
 qint32 DeleteTrans(db::Database &club, qint32 acctNo, qint32 key);
 
 // True when the row is stored as cleared ("C") now, whatever the register
@@ -35,14 +36,6 @@ bool IsStoredCleared(db::Database &club, qint32 key);
 // reconciliations (naming those accounts); empty when none has. Throws
 // DbError.
 QString DeleteMirrorQuestion(db::Database &club, qint32 acctNo, qint32 key);
-
-// True when the account has a memorized transaction with this payee.
-bool HasMemorizedPayee(db::Database &club, qint32 acctNo, const QString &payee);
-// Stores the row as a memorized transaction (payee, amounts, status, note,
-// its splits in the 15 inline slots). With replaceExisting the first
-// memorized transaction of the account with the same payee is deleted first.
-// Gives the new mem_ptr.
-qint32 MemorizeTrans(db::Database &club, qint32 acctNo, qint32 key, bool replaceExisting);
 
 // The row as the split view shows it, read together from the club as it
 // stands now: its payment and deposit (their positive parts), its splits and

@@ -4,7 +4,7 @@
 // text, accented letters included, and keeps texts that differ otherwise
 // apart. One table of lists, one table of text pairs.
 #include "billing/fee_schedules.h"
-#include "checkbook/register_work.h"
+#include "checkbook/memorized.h"
 #include "checkbook/reports/payroll.h"
 #include "core/connections.h"
 #include "core/state_reset.h"
@@ -88,7 +88,7 @@ const QList<CaseList> &lists()
         {"memorized transactions",
          [](db::Database &club, const QString &stored, const QString &typed) {
              club.execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc) VALUES (1, ?)", {stored});
-             return checkbook::HasMemorizedPayee(club, 1, typed);
+             return checkbook::MemorizedOfPayee(club, 1, typed) != 0;
          }},
         {"memorized reports",
          [](db::Database &club, const QString &stored, const QString &typed) {

@@ -221,15 +221,18 @@ TEST_P(RegisterEditors, TheEditorShowsTheClubsRowAndStoresTheLinesItShowed)
         EXPECT_EQ(stored(), accepted);
     } else {
         // The row changed while the editor was open: the other workstation's row stands.
-        EXPECT_TRUE(prompts.shown().size() >= 1
-                    && prompts.shown().last().text == RowChangedMessage(QStringLiteral("check or deposit")));
+        // The box says what the user sees: the editor showing the stored
+        // row, or, the split window having closed, the register.
+        const QString told = editor == Editor::Edit ? RowChangedMessage(QStringLiteral("check or deposit"))
+                                                    : frmChkRegister::splitChangedMessage();
+        EXPECT_TRUE(prompts.shown().size() >= 1 && prompts.shown().last().text == told)
+            << (prompts.shown().isEmpty() ? std::string() : prompts.shown().last().text.toStdString());
         const QString amountNow = change == Change::Amount ? "125.00" : "120.00";
         EXPECT_EQ(stored(), (QStringList{amountNow, (change == Change::Category ? "Rent " : "Dues ") + amountNow}));
     }
     EXPECT_TRUE(BooksFaults(*club).isEmpty()) << BooksFaults(*club).join("; ").toStdString();
-    if (editor == Editor::Edit && when == When::WhileOpen)
-        return; // the editor was closed without a save: the register was not read again
-    // The register shows the row as stored.
+    // The register shows the row as stored, also after an editor that told
+    // of the other workstation's change was closed without a save.
     const int row = reg->model().rowOfKey(deposit);
     ASSERT_GE(row, 0);
     EXPECT_EQ(reg->model().index(row, RegisterModel::ColDeposit).data().toString(), stored().first());

@@ -89,7 +89,12 @@ TEST_F(RegisterWorkTest, AMirrorWhoseParentIsGoneIsAnOrdinaryRow)
 TEST_F(RegisterWorkTest, MemorizingReplacesOrAddsAndKeepsTheSplitsInline)
 {
     const qint32 chk = save(checking, {2026, 1, 5}, "Rent", 100, 0, splits({{13, 50}, {12, 30}, {-savings, 20}}));
-    MemorizeTrans(*club, checking, chk, false);
+    const auto memorize = [&](bool replace) {
+        const std::optional<RowToMemorize> row = ReadRowToMemorize(*club, checking, chk);
+        EXPECT_TRUE(row.has_value());
+        return MemorizeRow(*club, checking, *row, replace ? MemorizedOfPayee(*club, checking, row->payee) : 0);
+    };
+    memorize(false);
     const db::ResultSet mem = club->select("SELECT * FROM ChkMemorizedTran");
     ASSERT_EQ(mem.size(), 1);
     EXPECT_EQ(mem.value(0, "check_desc").toString(), "Rent");
@@ -99,14 +104,14 @@ TEST_F(RegisterWorkTest, MemorizingReplacesOrAddsAndKeepsTheSplitsInline)
     EXPECT_EQ(mem.value(0, "split_amt2").toLongLong(), M(30).raw());
     EXPECT_EQ(mem.value(0, "cat_ptr4").toInt(), 0);
     EXPECT_EQ(mem.value(0, "split_amt15").toLongLong(), 0);
-    EXPECT_TRUE(HasMemorizedPayee(*club, checking, "Rent"));
-    EXPECT_FALSE(HasMemorizedPayee(*club, savings, "Rent"));
+    EXPECT_NE(MemorizedOfPayee(*club, checking, "Rent"), 0);
+    EXPECT_EQ(MemorizedOfPayee(*club, savings, "Rent"), 0);
 
     club->execute("UPDATE ChkTrans SET debit_amount = ? WHERE splittran_ptr = ?", {QVariant::fromValue(M(120)), chk});
-    const qint32 replaced = MemorizeTrans(*club, checking, chk, true);
+    const qint32 replaced = memorize(true);
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkMemorizedTran").toInt(), 1);
     EXPECT_EQ(money("SELECT debit_amount FROM ChkMemorizedTran WHERE mem_ptr = ?", {replaced}), M(120));
-    MemorizeTrans(*club, checking, chk, false);
+    memorize(false);
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkMemorizedTran WHERE check_desc = 'Rent'").toInt(), 2);
 
     // Reuse: the memorized splits load into a fresh array for a new check.

@@ -2,9 +2,11 @@
 // so that the rows above its last screen stay blank; the treasurer goes to a
 // row not read yet and gives a command on it (or none), and the other
 // workstation lets go while the command's box is up, having changed the
-// account or not. Whatever it did, the command acts on the row chosen, or
-// says that row is gone and does nothing; the highlight stays on it; and the
-// register shows the club's rows with their balances.
+// account or not. Whatever it did, the command waits until the row under
+// the highlight is shown and acts on that row (nothing of the row was seen
+// before: the highlight keeps its place); it never says that a row the
+// other workstation left alone is gone; and the register shows the club's
+// rows with their balances.
 #include "books_fixture.h"
 #include "checkbook/accounts.h"
 #include "checkbook/ui/register_window.h"
@@ -153,13 +155,11 @@ enum class Command {
 class RestArrivesCase : public RestArrives, public ::testing::WithParamInterface<std::tuple<Command, Change>>
 { };
 
-TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
+TEST_P(RestArrivesCase, ACommandOnARowNotReadYetWaitsUntilItIsShownThenActsOnIt)
 {
     const auto [command, change] = GetParam();
     const QString gone = QStringLiteral("The check or deposit chosen was deleted or moved at another workstation.");
     const QStringList before = stored();
-    const QString chosenPayee = before[kChosen].section(' ', 0, 1);
-    const qint32 chosenKey = keyOf(chosenPayee);
 
     QPointer<frmChkRegister> reg = new frmChkRegister(*club, savings);
     const auto closed = qScopeGuard([&reg] { delete reg.data(); });
@@ -187,27 +187,33 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
         if (change == Change::RowAdded)
             addDeposit(elsewhere);
         else if (change == Change::ChosenDeleted)
-            deleteRow(elsewhere, chosenPayee);
+            deleteRow(elsewhere, before[kChosen].section(' ', 0, 1));
         else if (change == Change::TieReordered)
-            reorderTie(elsewhere, chosenPayee);
+            reorderTie(elsewhere, before[kChosen].section(' ', 0, 1));
+    };
+    // The payee under the highlight as the user sees it: blank while not read.
+    const auto highlighted = [&] {
+        return reg->model().index(grid.currentIndex().row(), RegisterModel::ColPayee).data().toString();
     };
     ModalScript modals;
-    QString opened; // the payee of the row a dialog opened on
+    QString asked;  // the payee shown under the highlight when the command asked or opened its window
+    QString opened; // the payee of the row a window opened on
     const qsizetype boxesBefore = prompts.shown().size();
     {
         // The command's first read is kept out: its box is up when the other workstation lets go.
         PrompterWithHook hook(prompts, [&] {
             if (other)
                 letGo();
+            else if (asked.isEmpty())
+                asked = highlighted();
         });
         if (command != Command::NoCommand) {
             prompts.press(ui::Button::Retry);
-            if (change == Change::ChosenDeleted || change == Change::TieReordered)
-                prompts.press(ui::Button::Ok); // the row is gone, or can no longer be told
-            else if (command == Command::Delete)
+            if (command == Command::Delete)
                 prompts.press(ui::Button::Yes); // Delete selected check/deposit ?
             else
                 modals.then([&](QDialog &d) {
+                    asked = highlighted();
                     opened = command == Command::Edit
                         ? d.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text()
                         : club->scalar("SELECT check_desc FROM ChkTrans WHERE splittran_ptr = ?",
@@ -232,34 +238,27 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetActsOnThatRowOrSaysItIsGone)
     QStringList boxes;
     for (qsizetype i = boxesBefore; i < prompts.shown().size(); ++i)
         boxes << prompts.shown()[i].text;
-    const bool goneSaid = !boxes.filter(gone).isEmpty();
+    EXPECT_TRUE(boxes.filter(gone).isEmpty()) << boxes.join("\n---\n").toStdString();
 
-    // What the club holds: the chosen row deleted by F7 (or elsewhere), nothing else.
-    // Where the rows of one date changed their order, the rows of the opening
-    // can no longer be told apart: the command says so and does nothing.
-    const bool untold = change == Change::TieReordered && command != Command::NoCommand;
-    const bool chosenDeleted = change == Change::ChosenDeleted || (command == Command::Delete && !untold);
+    // The highlight kept its place; the command asked about the row shown
+    // there, and acted on that row.
+    EXPECT_EQ(grid.currentIndex().row(), kChosen);
     const QStringList now = stored();
-    EXPECT_EQ(keyOf(chosenPayee), chosenDeleted ? 0 : chosenKey);
-    EXPECT_EQ(now.size(), kRows + (change == Change::RowAdded ? 1 : 0) - (chosenDeleted ? 1 : 0));
-    EXPECT_EQ(now.filter(QStringLiteral("Opening Balance")).size(), 1) << "the opening row was deleted";
-    EXPECT_TRUE(BooksFaults(*club).isEmpty()) << BooksFaults(*club).join("; ").toStdString();
-    // The command acted on the row chosen, or said it was gone and did nothing.
-    if ((change == Change::ChosenDeleted && command != Command::NoCommand) || untold) {
-        EXPECT_TRUE(goneSaid) << boxes.join("\n---\n").toStdString();
-        EXPECT_EQ(opened, QString());
-    } else {
-        EXPECT_FALSE(goneSaid) << boxes.join("\n---\n").toStdString();
+    if (command != Command::NoCommand) {
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("Interest"))) << "asked over a blank row: " << asked.toStdString();
         if (command == Command::Edit || command == Command::Split) {
-            EXPECT_EQ(opened, chosenPayee);
+            EXPECT_EQ(opened, asked);
+        } else {
+            EXPECT_EQ(keyOf(asked), 0) << "the row asked about was not deleted";
         }
     }
-    // The register shows the club's rows, the highlight on the chosen row while it is there.
+    // Nothing else changed than what the other workstation and the command did.
+    const int changeRows = change == Change::RowAdded ? 1 : change == Change::ChosenDeleted ? -1 : 0;
+    EXPECT_EQ(now.size(), kRows + changeRows - (command == Command::Delete ? 1 : 0));
+    EXPECT_EQ(now.filter(QStringLiteral("Opening Balance")).size(), 1) << "the opening row was deleted";
+    EXPECT_TRUE(BooksFaults(*club).isEmpty()) << BooksFaults(*club).join("; ").toStdString();
+    // The register shows the club's rows.
     EXPECT_EQ(shown(*reg), now);
-    if (!chosenDeleted && change != Change::TieReordered) {
-        EXPECT_EQ(reg->CurrTransPtr(), chosenKey);
-        EXPECT_EQ(reg->model().payee(grid.currentIndex().row()), chosenPayee);
-    }
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<Command, Change>> &c)

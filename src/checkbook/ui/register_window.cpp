@@ -3,6 +3,7 @@
 #include "transactions/ui/rest_of_list.h"
 
 #include "checkbook/accounts.h"
+#include "checkbook/memorized.h"
 #include "checkbook/register_work.h"
 #include "checkbook/split_array.h"
 #include "checkbook/trans_save.h"
@@ -61,6 +62,13 @@ QPointer<frmChkRegister> gOpenRegister;
 frmChkRegister *frmChkRegister::instance()
 {
     return gOpenRegister;
+}
+
+QString frmChkRegister::splitChangedMessage()
+{
+    return QStringLiteral("This check or deposit was changed at another workstation after you opened it.\r"
+                          "Your changes have not been saved: the register shows the check or deposit as it is "
+                          "stored. Choose Split again to make your changes.");
 }
 
 frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *parent)
@@ -173,12 +181,14 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_rest = new RestOfList(
         m_grid->viewport(), m_club, [this] { m_model->readRest(); }, [this] { return m_model->restPending(); });
     // Rows replaced by the rest's reading take the current row away: the
-    // register stands again on the row the user chose, found by its key or,
-    // for a row not read then, among the rows there at opening; where that
-    // row is gone, on the row in its place.
+    // register stands again on the row the user chose, found by its key;
+    // where that row is gone, or was not read yet (nothing of it was
+    // shown), on the row in its place.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_beforeReset = chosen();
-        m_rowBeforeReset = m_grid->currentIndex().row();
+        const QModelIndex current = m_grid->currentIndex();
+        m_keyBeforeReset =
+            current.isValid() && current.row() >= m_model->firstReadRow() ? m_model->row(current.row()).key : 0;
+        m_rowBeforeReset = current.row();
         m_resetting = true;
     });
     connect(m_model, &checkbook::RegisterModel::sliceRead, this, [this](int first, int end) {
@@ -190,7 +200,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
             return;
         m_resetting = false;
         fitAmountColumns();
-        const int at = rowOf(m_beforeReset);
+        const int at = m_keyBeforeReset > 0 ? m_model->rowOfKey(m_keyBeforeReset) : -1;
         if (at >= 0)
             m_currTransPtr = m_model->row(at).key;
         else
@@ -331,7 +341,7 @@ void frmChkRegister::currentChanged()
     if (current.isValid() && current.row() < m_model->firstReadRow()) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
-        // reads the row chosen by itself, see chosenKey).
+        // given meanwhile reads up to it first, see showChosen).
         m_currTransPtr = 0;
         QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
         return;
@@ -339,59 +349,59 @@ void frmChkRegister::currentChanged()
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
 }
 
-frmChkRegister::ChosenRow frmChkRegister::chosen() const
+bool frmChkRegister::showChosen(const QString &context)
 {
+    // The slices of the rest are read up to the row chosen, one read each,
+    // waiting for another workstation as any read does; rows that changed
+    // meanwhile are read anew and replace those shown, the highlight kept
+    // in its place.
+    for (;;) {
+        const QModelIndex current = m_grid->currentIndex();
+        if (!current.isValid())
+            return true;
+        ErrorGuard guard(context);
+        if (current.row() >= m_model->firstReadRow()) {
+            // Its texts too: a cell drawn while another workstation kept
+            // them out is blank until drawn again.
+            const int r = current.row();
+            return guard.step([&] {
+                m_model->payee(r);
+                m_model->categoryText(m_model->row(r).key);
+            }) == ErrorGuard::Outcome::Done;
+        }
+        if (guard.step([this] { m_model->readRest(); }) != ErrorGuard::Outcome::Done)
+            return false;
+    }
+}
+
+std::optional<qint32> frmChkRegister::shownKey(const QString &context)
+{
+    if (!showChosen(context))
+        return std::nullopt; // not read: the command does not go on
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid() || m_model->rowCount() == 0)
-        return {};
-    if (current.row() < m_model->firstReadRow())
-        return {0, current.row()}; // not read yet: known by its place at opening
-    return {m_model->row(current.row()).key, -1};
-}
-
-int frmChkRegister::rowOf(const ChosenRow &row) const
-{
-    if (row.key > 0)
-        return m_model->rowOfKey(row.key);
-    return m_model->rowOfOpeningRow(row.openingRow);
-}
-
-bool frmChkRegister::findChosen(const ChosenRow &row, const QString &context,
-                                std::optional<checkbook::RegisterRow> &found)
-{
-    found.reset();
-    if (row.key > 0) {
-        const int at = m_model->rowOfKey(row.key);
-        if (at >= 0)
-            found = m_model->row(at);
-        return true;
-    }
-    if (row.openingRow < 0)
-        return true;
-    // Not read yet: read by its place at opening, never waiting for the rest.
+        return 0;
+    const qint32 key = m_model->row(current.row()).key;
     ErrorGuard guard(context);
-    return guard.step([&] { found = m_model->rowAtOpening(row.openingRow); }) == ErrorGuard::Outcome::Done;
-}
-
-std::optional<qint32> frmChkRegister::chosenKey(const ChosenRow &row, const QString &context)
-{
-    std::optional<checkbook::RegisterRow> found;
-    if (!findChosen(row, context, found))
+    const std::optional<checkbook::RegisterModel::Stored> stored =
+        guard.value<checkbook::RegisterModel::Stored>([&] { return m_model->storedAs(current.row()); });
+    if (!stored)
         return std::nullopt; // not known: the command does not go on
-    const qint32 key = found ? found->key : 0;
-    bool held = key > 0;
-    if (held) {
-        ErrorGuard guard(context);
-        const std::optional<bool> stored =
-            guard.value<bool>([&] { return checkbook::TransExists(m_club, m_acctNo, key); });
-        if (!stored)
-            return std::nullopt; // not known: the command does not go on
-        held = *stored;
+    switch (*stored) {
+    case checkbook::RegisterModel::Stored::AsShown: break;
+    case checkbook::RegisterModel::Stored::Gone: sayChosenGone(); return std::nullopt;
+    case checkbook::RegisterModel::Stored::Changed:
+        // The command goes on with the rows shown as the club holds them.
+        m_currTransPtr = key;
+        if (!GetTrans())
+            return std::nullopt; // not read: the command does not go on
+        if (m_model->rowOfKey(key) < 0) {
+            sayChosenGone(false); // gone meanwhile
+            return std::nullopt;
+        }
+        break;
     }
-    if (held)
-        return key;
-    sayChosenGone(key > 0);
-    return std::nullopt;
+    return key;
 }
 
 void frmChkRegister::sayChosenGone(bool showAnew)
@@ -403,10 +413,20 @@ void frmChkRegister::sayChosenGone(bool showAnew)
         GetTrans(); // the register shows the account as it now stands
 }
 
+void frmChkRegister::showClubsRows(const QString &context)
+{
+    ErrorGuard guard(context);
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const std::optional<checkbook::RegisterModel::Stored> stored =
+        guard.value<checkbook::RegisterModel::Stored>([&] { return m_model->storedAs(current.row()); });
+    if (stored && *stored != checkbook::RegisterModel::Stored::AsShown)
+        GetTrans();
+}
+
 bool frmChkRegister::accountGone(bool say, const QString &context)
 {
-    // The rows not read yet are not needed: a command reads the row chosen
-    // by itself (chosenKey), so that it never waits for the whole register.
     ErrorGuard guard(context);
     const std::optional<bool> exists = guard.value<bool>([this] { return checkbook::AccountExists(m_club, m_acctNo); });
     if (!exists)
@@ -435,14 +455,15 @@ bool frmChkRegister::refuseMirror(qint32 key, const QString &context)
 
 void frmChkRegister::AddTrans()
 {
-    const ChosenRow chosenRow = chosen();
-    if (accountGone(true, QStringLiteral("frmChkRegister.AddTrans")))
+    const QString context = QStringLiteral("frmChkRegister.AddTrans");
+    if (accountGone(true, context))
         return;
-    // The date of the row chosen; today when there is none, or when it is gone.
-    std::optional<checkbook::RegisterRow> row;
-    if (!findChosen(chosenRow, QStringLiteral("frmChkRegister.AddTrans"), row))
+    // The date of the row chosen, once shown; today when there is none.
+    if (!showChosen(context))
         return;
-    const QDate start = row ? row->date : QDate::currentDate();
+    const QModelIndex current = m_grid->currentIndex();
+    const QDate start =
+        current.isValid() && m_model->rowCount() > 0 ? m_model->row(current.row()).date : QDate::currentDate();
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), 0, start, this);
     if (!editor.IsLoaded())
         return;
@@ -456,21 +477,22 @@ void frmChkRegister::AddTrans()
 void frmChkRegister::EditTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.EditTrans");
-    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to edit !"));
         return;
     }
-    const std::optional<qint32> key = chosenKey(chosenRow, context);
-    if (!key || refuseMirror(*key, context))
+    const std::optional<qint32> key = shownKey(context);
+    if (!key || *key == 0 || refuseMirror(*key, context))
         return;
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), *key, {}, this);
     if (!editor.IsLoaded())
         return;
     ui::runModal(editor);
-    if (editor.Accept()) {
+    // Saved, or told that another workstation changed or deleted the row:
+    // the register shows the club's rows.
+    if (editor.Accept() || editor.ToldChangedElsewhere()) {
         m_currTransPtr = *key;
         GetTrans();
     }
@@ -479,14 +501,13 @@ void frmChkRegister::EditTrans()
 void frmChkRegister::DeleteTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.DeleteTrans");
-    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0)
         return;
-    // The row chosen, held by its key across every question below.
-    const std::optional<qint32> key = chosenKey(chosenRow, context);
-    if (!key || refuseMirror(*key, context))
+    // The row chosen, shown and held by its key across every question below.
+    const std::optional<qint32> key = shownKey(context);
+    if (!key || *key == 0 || refuseMirror(*key, context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
@@ -511,61 +532,93 @@ void frmChkRegister::DeleteTrans()
         guard.value<QString>([&] { return checkbook::DeleteMirrorQuestion(m_club, m_acctNo, *key); });
     if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
         return;
-    guard.step([&] { m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, *key); });
-    GetTrans();
+    bool gone = false; // deleted or moved at another workstation while asked
+    const auto deleted = guard.step([&] {
+        try {
+            m_currTransPtr = checkbook::DeleteTrans(m_club, m_acctNo, *key);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+        }
+    });
+    if (gone) {
+        sayChosenGone();
+        return;
+    }
+    if (deleted == ErrorGuard::Outcome::Done)
+        GetTrans();
 }
 
 void frmChkRegister::MemorizeTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.MemorizeTrans");
-    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {
         ui::msgBox(QStringLiteral("Nothing to memorize !"));
         return;
     }
-    const std::optional<qint32> key = chosenKey(chosenRow, context);
-    if (!key)
+    const std::optional<qint32> key = shownKey(context);
+    if (!key || *key == 0)
         return;
+    // The row as the club holds it as the command is taken (the register
+    // shows it so, see shownKey): the question and the template follow its
+    // payee, whatever another workstation does to it meanwhile.
+    ErrorGuard guard(context);
+    std::optional<checkbook::RowToMemorize> row;
+    if (guard.step([&] { row = checkbook::ReadRowToMemorize(m_club, m_acctNo, *key); }) != ErrorGuard::Outcome::Done)
+        return;
+    if (!row) {
+        sayChosenGone();
+        return;
+    }
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    ErrorGuard guard(context);
-    // The row is looked up by its key each time: a Retry comes after a wait.
-    const std::optional<bool> samePayee =
-        guard.value<bool>([&] { return checkbook::HasMemorizedPayee(m_club, m_acctNo, m_model->payeeOfKey(*key)); });
+    const std::optional<qint32> samePayee =
+        guard.value<qint32>([&] { return checkbook::MemorizedOfPayee(m_club, m_acctNo, row->payee); });
     if (!samePayee)
         return;
-    bool replace = false;
-    if (*samePayee)
-        replace = ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
-                                            "Yes = Replace\r No = Add"),
-                             ui::Buttons::YesNo)
-            == ui::Button::Yes;
-    guard.step([&] { checkbook::MemorizeTrans(m_club, m_acctNo, *key, replace); });
+    // Yes replaces the template the question was about: none other.
+    qint32 replaced = 0;
+    if (*samePayee != 0
+        && ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
+                                     "Yes = Replace\r No = Add"),
+                      ui::Buttons::YesNo)
+            == ui::Button::Yes)
+        replaced = *samePayee;
+    bool gone = false; // deleted or moved at another workstation while asked
+    guard.step([&] {
+        try {
+            checkbook::MemorizeRow(m_club, m_acctNo, *row, replaced);
+        } catch (const db::RowChangedError &) {
+            gone = true;
+        }
+    });
+    if (gone)
+        sayChosenGone();
+    else
+        showClubsRows(context); // the template is not in the register; rows changed meanwhile are
 }
 
 void frmChkRegister::SplitView()
 {
     const QString context = QStringLiteral("frmChkRegister.mnuSplitCat_Click");
-    const ChosenRow chosenRow = chosen();
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0)
         return;
-    const std::optional<qint32> chosenKeyFound = chosenKey(chosenRow, context);
-    if (!chosenKeyFound || refuseMirror(*chosenKeyFound, context))
+    const std::optional<qint32> chosenKey = shownKey(context);
+    if (!chosenKey || *chosenKey == 0 || refuseMirror(*chosenKey, context))
         return;
     // The row as the club holds it now, not as the register read it: the
     // editor shows its amount and splits, and the save compares with them.
-    const qint32 key = *chosenKeyFound;
+    const qint32 key = *chosenKey;
     checkbook::SplitViewRow row;
     ErrorGuard guard(context);
     if (guard.step([&] { row = checkbook::ReadSplitViewRow(m_club, m_acctNo, key); }) != ErrorGuard::Outcome::Done)
         return;
     if (!row.found) {
         // Deleted at another workstation since it was chosen.
-        sayChosenGone(true);
+        sayChosenGone();
         return;
     }
     const GridArray previous = row.splits;
@@ -579,8 +632,10 @@ void frmChkRegister::SplitView()
     split.InvSub = &working;
     split.load();
     ui::runModal(split);
-    if (!split.Accept)
+    if (!split.Accept) {
+        showClubsRows(context);
         return;
+    }
     // A transfer that the other account has reconciled is replaced there
     // only on Yes; No keeps the splits as they are stored.
     const std::optional<QString> question =
@@ -597,10 +652,11 @@ void frmChkRegister::SplitView()
         }
     });
     if (changedElsewhere) {
-        // Another workstation changed or deleted the row while its splits were shown.
-        const QString what = QStringLiteral("check or deposit");
-        ui::msgBox(*changedElsewhere ? RowGoneMessage(what) : RowChangedMessage(what), ui::Buttons::Ok,
-                   ui::Icon::Exclamation);
+        // Another workstation changed or deleted the row while its splits
+        // were shown. The split window has closed: the register shows the
+        // row as stored (or no longer), and Split shows it again.
+        ui::msgBox(*changedElsewhere ? RowGoneMessage(QStringLiteral("check or deposit")) : splitChangedMessage(),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
     }
     m_currTransPtr = key;
     GetTrans();

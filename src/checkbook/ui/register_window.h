@@ -56,6 +56,9 @@ public:
 
     // The register of the open club standing open, or nullptr.
     static frmChkRegister *instance();
+    // What Split says when another workstation changed the row while its
+    // splits were shown (the split window has closed by then).
+    static QString splitChangedMessage();
 
 private:
     // Makes the row of CurrTransPtr current and brings it into view (the
@@ -68,28 +71,23 @@ private:
     // True when the row of `key` is a transfer's mirror (said), or when that
     // could not be read (said in the error box under `context`).
     bool refuseMirror(qint32 key, const QString &context);
-    // The row the user stands on: by its key, or, not read yet, by its place
-    // in the register as read at opening (no row: neither).
-    struct ChosenRow
-    {
-        qint32 key = 0;
-        int openingRow = -1;
-    };
-    ChosenRow chosen() const;
-    // The row that holds `row` now, -1 when none does.
-    int rowOf(const ChosenRow &row) const;
-    // `row` as the register holds it now; a row not read yet is read by its
-    // place at opening (see RegisterModel::rowAtOpening). Nothing inside
-    // when no row holds it; false when it could not be read (said in the
-    // error box under `context`).
-    bool findChosen(const ChosenRow &row, const QString &context, std::optional<checkbook::RegisterRow> &found);
-    // The key of `row` when the register and the club still hold it;
-    // otherwise it says so (or the error box says why it could not be told,
-    // under `context`) and gives nothing.
-    std::optional<qint32> chosenKey(const ChosenRow &row, const QString &context);
+    // Reads the rows up to the one the user stands on when its texts are
+    // not shown yet, so that a command acts on a row the user sees: false
+    // when that reading failed (said in the error box under `context`).
+    bool showChosen(const QString &context);
+    // The key of the row the user stands on, once shown, when the club
+    // still holds it in this account; where the club's rows differ from
+    // those shown, the register first shows them again, on that row.
+    // Otherwise it says the row is gone (or the error box says why that
+    // could not be told, under `context`) and gives nothing; 0 when the
+    // register has no rows.
+    std::optional<qint32> shownKey(const QString &context);
     // Says that the row chosen was deleted or moved at another workstation;
     // with `showAnew`, the register then shows the account as it now stands.
-    void sayChosenGone(bool showAnew);
+    void sayChosenGone(bool showAnew = true);
+    // Shows the account's rows as the club holds them when they changed
+    // since they were read (after a command that was refused or did nothing).
+    void showClubsRows(const QString &context);
     // Sizes the payment, deposit and balance columns for every amount and
     // running balance the rows from `first` to `end` show (never narrower).
     void fitAmountColumns(int first = 0, int end = INT_MAX);
@@ -103,9 +101,10 @@ private:
     QLabel *m_caption = nullptr;
     bool m_loaded = false;
     RestOfList *m_rest = nullptr; // the rows of a long register before its last screen
-    // The row chosen when the rows were last replaced, and its place; while
-    // they are replaced, the current row's changes are not the user's.
-    ChosenRow m_beforeReset;
+    // The key of the row chosen when the rows were last replaced (0 when it
+    // was not read yet), and its place; while they are replaced, the
+    // current row's changes are not the user's.
+    qint32 m_keyBeforeReset = 0;
     int m_rowBeforeReset = 0;
     bool m_resetting = false;
 };

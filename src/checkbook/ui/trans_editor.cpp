@@ -209,6 +209,7 @@ bool frmChkRegisterAddEdit::LoadFields()
         return false;
     if (!stored) {
         ui::msgBox(QStringLiteral("Checkbook Transaction to edit not found"));
+        m_toldChanged = true;
         m_key = 0;
         return true;
     }
@@ -236,6 +237,7 @@ bool frmChkRegisterAddEdit::LoadFields()
 void frmChkRegisterAddEdit::storedRowChanged(bool gone)
 {
     const QString what = QStringLiteral("check or deposit");
+    m_toldChanged = true;
     if (gone) {
         ui::msgBox(RowGoneMessage(what), ui::Buttons::Ok, ui::Icon::Exclamation);
         reject();

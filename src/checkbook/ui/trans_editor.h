@@ -36,6 +36,9 @@ public:
     // Whether the editor read what it shows: false when the reading failed
     // and was not retried (reported in the error box); it is then not shown.
     bool IsLoaded() const { return m_loaded; }
+    // Whether it said that another workstation changed or deleted the row
+    // edited (the row as the register read it is then no longer true).
+    bool ToldChangedElsewhere() const { return m_toldChanged; }
 
     // OK: checks, asks, saves; true when stored (the dialog then closes).
     bool SaveTrans();
@@ -69,6 +72,7 @@ private:
     qint32 m_key;
     bool m_accept = false;
     bool m_loaded = false;
+    bool m_toldChanged = false;
     ui::DateBox *m_date = nullptr;
     QLineEdit *m_checkNo = nullptr;
     QLineEdit *m_payee = nullptr;
