@@ -125,6 +125,16 @@ protected:
         resetGlobals();
     }
 
+    // The club opened again Shared, as a workstation of a club on the network
+    // opens it, so that a second connection can write beside it.
+    void reopenShared()
+    {
+        const QString path = club->path();
+        gDataDB.reset();
+        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        club = gDataDB.get();
+    }
+
     // An account without rows (no opening row), for the tests that count rows.
     qint32 bareAccount(qint32 no, const QString &name, const QString &type)
     {

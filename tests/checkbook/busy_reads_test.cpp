@@ -50,11 +50,7 @@ protected:
     void SetUp() override
     {
         BooksFixture::SetUp();
-        // Shared, as a workstation of a club on the network opens it.
-        const QString path = club->path();
-        gDataDB.reset();
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        club = gDataDB.get();
+        reopenShared();
         club->setBusyTimeout(kBusyWaitMs);
         bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
         CreateAccount(*club, "Savings", "A", {2026, 1, 1}, M(100));

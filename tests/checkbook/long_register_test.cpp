@@ -299,11 +299,7 @@ protected:
     void SetUp() override
     {
         BooksFixture::SetUp();
-        // Shared, as a workstation of a club on the network opens it.
-        const QString path = club->path();
-        gDataDB.reset();
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        club = gDataDB.get();
+        reopenShared();
         club->setBusyTimeout(2000);
         bank = bareAccount(7, "Operating", "B");
         savings = bareAccount(8, "Savings", "B");

@@ -81,11 +81,7 @@ protected:
     void SetUp() override
     {
         BooksFixture::SetUp();
-        // Shared, as a workstation of a club on the network opens it.
-        const QString path = club->path();
-        gDataDB.reset();
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        club = gDataDB.get();
+        reopenShared();
         checking = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(1000));
         gLoadInvSubArray(*club);
         neighbour = save(checking, {2026, 2, 1}, "Bake sale", 0, 120, splits({{11, 120}}));

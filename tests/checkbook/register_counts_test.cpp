@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         BooksFixture::SetUp();
-        const QString path = club->path();
-        gDataDB.reset();
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        club = gDataDB.get();
+        reopenShared();
         acct = bareAccount(7, "Savings", "B");
         bareAccount(8, "Operating", "B");
         db::Transaction write(*club);
@@ -44,7 +41,8 @@ protected:
         }
         write.commit();
         gUpdateChkRegBalances(*club, acct, 0);
-        ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(club->path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
         sqlite3_busy_timeout(other, 5000);
     }
     void TearDown() override

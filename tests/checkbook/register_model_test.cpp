@@ -66,10 +66,7 @@ TEST_F(BooksFixture, RegisterShowsItsRowsAsTheGridDoes)
 // again once the other workstation is done.
 TEST_F(BooksFixture, RegisterKeepsItsRowsAndDrawsTextsAgainAfterAnotherWorkstationsLock)
 {
-    const QString path = club->path();
-    gDataDB.reset();
-    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-    club = gDataDB.get();
+    reopenShared();
     club->setBusyTimeout(100);
     const qint32 bank = CreateAccount(*club, "Operating", "B", {2026, 1, 1}, M(0));
     gLoadInvSubArray(*club);
@@ -79,7 +76,7 @@ TEST_F(BooksFixture, RegisterKeepsItsRowsAndDrawsTextsAgainAfterAnotherWorkstati
     ASSERT_EQ(model.rowCount(), 2);
     QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
     {
-        OtherWorkstation other(path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
         EXPECT_THROW(model.reload(bank), db::DbError);
         EXPECT_EQ(model.rowCount(), 2);
         EXPECT_EQ(model.data(model.index(1, RegisterModel::ColPayee), Qt::DisplayRole).toString(), QString());
@@ -99,10 +96,7 @@ TEST_F(BooksFixture, RegisterKeepsItsRowsAndDrawsTextsAgainAfterAnotherWorkstati
 TEST_F(BooksFixture, RegisterReadInSlicesJoinsUpWhateverChangesBetweenSlices)
 {
     // Shared, so that another workstation writes the club between slices.
-    const QString path = club->path();
-    gDataDB.reset();
-    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-    club = gDataDB.get();
+    reopenShared();
     const qint32 acct = bareAccount(7, "Operating", "B");
     const qint32 otherAcct = bareAccount(8, "Savings", "A");
     const QVariant dates[] = {QVariant(), QDate(2026, 1, 1), QDate(2026, 1, 2)};
@@ -195,10 +189,7 @@ TEST_F(BooksFixture, RegisterReadInSlicesJoinsUpWhateverChangesBetweenSlices)
 // club holds them.
 TEST_F(BooksFixture, RegisterReadInSlicesEndsWhileAnotherWorkstationKeepsCommitting)
 {
-    const QString path = club->path();
-    gDataDB.reset();
-    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-    club = gDataDB.get();
+    reopenShared();
     const qint32 acct = bareAccount(7, "Operating", "B");
     const qint32 otherAcct = bareAccount(8, "Savings", "B");
     constexpr int kRows = 30;
@@ -214,7 +205,7 @@ TEST_F(BooksFixture, RegisterReadInSlicesEndsWhileAnotherWorkstationKeepsCommitt
             out << QStringLiteral("%1:%2").arg(m.row(r).key).arg(m.cellText(r, RegisterModel::ColBalance));
         return out;
     };
-    db::Database elsewhere(path, db::OpenMode::Shared);
+    db::Database elsewhere(club->path(), db::OpenMode::Shared);
     for (const bool intoThisAccount : {false, true}) {
         SCOPED_TRACE(intoThisAccount ? "into this account" : "into another account");
         RegisterModel model(*club);

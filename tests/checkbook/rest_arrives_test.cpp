@@ -44,11 +44,7 @@ protected:
     void SetUp() override
     {
         BooksFixture::SetUp();
-        // Shared, as a workstation of a club on the network opens it.
-        const QString path = club->path();
-        gDataDB.reset();
-        gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-        club = gDataDB.get();
+        reopenShared();
         club->setBusyTimeout(150);
         savings = CreateAccount(*club, "Savings", "B", {2020, 1, 1}, M(500));
         gLoadInvSubArray(*club);

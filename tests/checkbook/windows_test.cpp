@@ -852,10 +852,7 @@ TEST_F(CheckbookWindows, AReconciliationFinishedAtAnotherWorkstationMovesTheBegi
 // stored figures and opens no list.
 TEST_F(CheckbookWindows, OkAfterAReconciliationFinishedElsewhereShowsTheStoredBeginning)
 {
-    const QString path = club->path();
-    gDataDB.reset();
-    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
-    club = gDataDB.get();
+    reopenShared();
     const qint32 bank = CreateAccount(*club, "Club Checking", "B", {2026, 1, 1}, M(900));
     gLoadInvSubArray(*club);
     const qint32 check = save(bank, {2026, 1, 5}, "Pool rent", 40, 0, splits({{13, 40}}), "105");
@@ -865,7 +862,7 @@ TEST_F(CheckbookWindows, OkAfterAReconciliationFinishedElsewhereShowsTheStoredBe
     statement.show();
     EXPECT_EQ(child<QLineEdit>(statement, QStringLiteral("txtBal_0"))->text(), "900.00");
     {
-        db::Database other(path, db::OpenMode::Shared);
+        db::Database other(club->path(), db::OpenMode::Shared);
         ReconcileImage image;
         GridArray rec = BuildReconcileArray(other, bank, QDate::currentDate(), &image);
         for (int r = 1; r <= rec.rowUpper(); ++r)

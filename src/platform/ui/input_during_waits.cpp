@@ -38,8 +38,8 @@ std::int32_t after(Ms later, Ms earlier)
     return std::int32_t(later - earlier);
 }
 
-// Waits less than this apart, with no input taken between them, are one (a
-// command's statements kept out one after another).
+// Waits less than this apart, with no event delivered between them, are one
+// (a command's statements kept out one after another).
 constexpr std::int32_t kSameWaitGapMs = 50;
 // The waits remembered: those whose input may still be queued.
 constexpr std::size_t kWaitsKept = 32;
@@ -158,7 +158,7 @@ public:
             return;
         if (sleeping) {
             if (!first) {
-                m_inputSinceWait = false;
+                m_loopRanSinceWait = false;
                 return;
             }
             const std::optional<Ms> now = readClock();
@@ -169,13 +169,16 @@ public:
             }
             // A later pause of a wait extends it over what ran since its last
             // pause (a commit's strip repainting, however long that took); a
-            // wait that begins just after another joins it, unless the
-            // program's loop took input between them.
-            if (!m_waitOpen || m_waits.empty() || m_inputSinceWait
+            // wait that begins just after another, with nothing delivered
+            // between them (a command's statements kept out one after
+            // another), joins it. Once the loop delivered anything between
+            // them the program was taking input again: what was given then
+            // is judged by its own stamp.
+            if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait
                 || after(*now, m_waits.back().second) > kSameWaitGapMs)
                 m_waits.emplace_back(*now, *now);
             m_waitOpen = true;
-            m_inputSinceWait = false;
+            m_loopRanSinceWait = false;
             if (m_waits.size() > kWaitsKept)
                 m_waits.pop_front();
             return;
@@ -191,7 +194,7 @@ public:
     {
         m_waits.clear();
         m_waitOpen = false;
-        m_inputSinceWait = false;
+        m_loopRanSinceWait = false;
         m_keys.clear();
         m_buttons.clear();
         m_line.hide();
@@ -202,6 +205,7 @@ public:
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
+        m_loopRanSinceWait = true;
         if (event->type() == QEvent::Hide && receiver->isWindowType())
             m_line.windowHidden(receiver);
         // What the window system gives goes to a window first; events made
@@ -220,7 +224,6 @@ protected:
         case QEvent::Wheel: break;
         default: return false;
         }
-        m_inputSinceWait = true;
         auto *input = static_cast<QInputEvent *>(event);
         if (event->type() == QEvent::MouseMove || input->timestamp() == 0)
             return false;
@@ -297,7 +300,7 @@ private:
     std::thread::id m_programThread;
     std::deque<std::pair<Ms, Ms>> m_waits;     // begun, ended (the last pause's end)
     bool m_waitOpen = false;                   // the last wait's beginning was read
-    bool m_inputSinceWait = false;             // the loop took input since the last pause began
+    bool m_loopRanSinceWait = false;           // an event was delivered since the last pause began
     std::map<int, bool> m_keys;                // the keys held, and whether the press that began each was dropped
     std::map<Qt::MouseButton, bool> m_buttons; // the same of the mouse's buttons
     DroppedInputLine m_line;
