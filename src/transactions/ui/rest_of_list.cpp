@@ -18,8 +18,10 @@ namespace {
 // longest they grow to. Another workstation's commit keeps readers out for
 // a few milliseconds: the first try comes soon, so that the rest goes on
 // right after the commit.
-constexpr int kFirstRetryMs = 5;
+constexpr int kFirstRetryMs = 2;
 constexpr int kLastRetryMs = 1000;
+// The retries at the first wait before they grow: a commit's moment.
+constexpr int kQuickRetries = 10;
 
 } // namespace
 
@@ -38,7 +40,8 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
     connect(m_retry, &QTimer::timeout, this, [this] {
         // Tried again soon, since another workstation's commit keeps readers
         // out only for a moment; later and later while it goes on.
-        m_retry->setInterval(std::min(m_retry->interval() * 2, kLastRetryMs));
+        if (++m_retries >= kQuickRetries)
+            m_retry->setInterval(std::min(m_retry->interval() * 2, kLastRetryMs));
         readSoon();
     });
     // A timer of no interval runs when the event loop has nothing else to
@@ -87,12 +90,14 @@ void RestOfList::readSoon()
             // are handled: the screen never waits for the whole rest.
             m_readRest();
             m_retry->setInterval(kFirstRetryMs);
+            m_retries = 0;
             if (pending())
                 m_next->start();
             return;
         }
         read();
         m_retry->setInterval(kFirstRetryMs);
+        m_retries = 0;
     } catch (const DbError &) {
         m_retry->start();
     }

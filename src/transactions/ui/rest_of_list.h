@@ -52,7 +52,8 @@ private:
     std::function<void()> m_readRest;
     std::function<bool()> m_pendingOf;
     QTimer *m_retry;
-    QTimer *m_next; // the next slice, once the events that came meanwhile are handled
+    int m_retries = 0; // since the rest was last read
+    QTimer *m_next;    // the next slice, once the events that came meanwhile are handled
     bool m_pending = false;
     bool m_asked = false;
 };
