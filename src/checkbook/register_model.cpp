@@ -371,8 +371,6 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_counted = counted;
     m_changes = changes.value_or(-1);
     m_openOrder = mark;
-    m_replaced = false;
-    m_openingKnown = true;
     m_name = name;
     m_type = type;
     m_categories.clear();
@@ -429,12 +427,7 @@ void RegisterModel::finishWhole(Whole whole)
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
-    // The rows of the opening stand in their places when they are all there
-    // in the same order; rows not read yet may have moved (a payee changed
-    // among rows of one date) while those held stayed the same.
-    const bool openingKnown = whole.order.sameOld(m_openOrder);
     if (same) {
-        m_openingKnown = openingKnown;
         // Only rows not read yet changed: the rows held stand, the others are filled in.
         const int end = m_firstRead;
         std::move(all.begin(), all.begin() + end, m_rows.begin());
@@ -444,65 +437,14 @@ void RegisterModel::finishWhole(Whole whole)
         emit restRead(false);
         return;
     }
-    // The account changed: the rows read now stand for all of it. The rows
-    // of the opening can still be told apart when those of them left are
-    // all there, in the same order.
+    // The account changed: the rows read now stand for all of it.
     beginResetModel();
     m_rows = std::move(all);
     m_firstRead = 0;
-    m_replaced = true;
-    m_openingKnown = openingKnown;
     m_categories.clear();
     m_texts.clear();
     endResetModel();
     emit restRead(true);
-}
-
-std::optional<RegisterRow> RegisterModel::rowAtOpening(int openingRow)
-{
-    if (openingRow >= 0 && openingRow < m_firstRead) {
-        // Not read yet: while the account stands as at opening, the row in
-        // that place now is the one; otherwise the rest is read first.
-        std::optional<RegisterRow> found;
-        std::optional<Whole> whole;
-        {
-            db::ReadTransaction read(m_club);
-            if (accountAsHeld()) {
-                db::Statement st(m_club,
-                                 QLatin1String(kRowQuery) + QLatin1String(RegisterOrder)
-                                     + QStringLiteral(" LIMIT 1 OFFSET ?"));
-                st.bind(1, m_acctNo).bind(2, openingRow);
-                if (st.next()) {
-                    found = rowOf(st);
-                    st.reset();
-                }
-            }
-            if (!found)
-                whole = readWhole();
-        }
-        if (!whole)
-            return found;
-        finishWhole(std::move(*whole));
-    }
-    const int r = rowOfOpeningRow(openingRow);
-    if (r < 0)
-        return std::nullopt;
-    return m_rows[std::size_t(r)];
-}
-
-int RegisterModel::rowOfOpeningRow(int openingRow) const
-{
-    if (openingRow < 0 || openingRow >= m_openOrder.count || !m_openingKnown)
-        return -1;
-    if (!m_replaced)
-        return openingRow < rowCount() ? openingRow : -1;
-    // Counted from the end among the rows there at opening: rows added since
-    // have higher keys.
-    qint64 fromEnd = m_openOrder.count - 1 - openingRow;
-    for (std::size_t i = m_rows.size(); i-- > 0;)
-        if (m_rows[i].key <= m_openOrder.maxKey && fromEnd-- == 0)
-            return int(i);
-    return -1;
 }
 
 void RegisterModel::settle() const

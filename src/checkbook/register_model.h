@@ -22,9 +22,7 @@
 // compared with the one read with the rows held, so that work committed
 // into other accounts costs one look-up and never starts the reading over.
 // When the account's rows changed, the rest is read whole in one read, and
-// the rows so read replace all of them when they no longer match. A row chosen
-// before it was read is found again among the rows of the account that were
-// there at opening (rowAtOpening(), rowOfOpeningRow()).
+// the rows so read replace all of them when they no longer match.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -89,17 +87,6 @@ public:
     // How many rows one slice reads at most (one reads fewer, but 500 at
     // least, once it has read for 10 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
-    // The row that now holds row `openingRow` of the register as it was
-    // read last screen first (the same row while nothing replaced the rows;
-    // after a replacement, found again among the rows there at opening), or
-    // -1 when it is gone or can no longer be told.
-    int rowOfOpeningRow(int openingRow) const;
-    // Row `openingRow` of the register as it was read last screen first,
-    // as the club holds it now, without reading the rows not read yet while
-    // the account stands as at opening; when it changed, the rest is read
-    // first (see readAll). Nothing when the row is gone or can no longer be
-    // told. Throws DbError.
-    std::optional<RegisterRow> rowAtOpening(int openingRow);
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
@@ -208,11 +195,8 @@ private:
     bool m_counted = false;
     qint64 m_changes = -1;
     // The rows at opening, when it was read last screen first: the mark of
-    // their order; whether the rows were replaced since, and whether those
-    // of the opening can be found again.
+    // their order.
     OrderMark m_openOrder;
-    bool m_replaced = false;
-    bool m_openingKnown = true;
     mutable std::unordered_map<qint32, QString> m_categories;
     mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
     // With `drawing`, a lookup does not wait for another connection's lock;
