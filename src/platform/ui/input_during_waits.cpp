@@ -74,7 +74,12 @@ public:
             m_label = new QLabel(QStringLiteral("Keys and clicks given while waiting for another workstation were "
                                                 "not taken."));
             m_label->setObjectName(QStringLiteral("droppedInputLine"));
-            m_label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+            // Every flag the platform adds to a tip's window is given here:
+            // under X a window whose flags the platform has to add to is made
+            // again as it is shown, and the window made again is given no
+            // empty input shape: it would take every click on it.
+            m_label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                    | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus
                                     | Qt::WindowTransparentForInput);
             m_label->setAttribute(Qt::WA_ShowWithoutActivating);
             m_label->setForegroundRole(QPalette::ToolTipText);

@@ -318,6 +318,55 @@ TEST_F(InputDuringWaitsTest, TheClockReadIsTheOneInputIsStampedBy)
     EXPECT_GE(std::int32_t(*after - stamp), 20) << *before << " " << stamp << " " << *after;
 }
 
+// The line saying that input was dropped takes no click: under X its input
+// shape is empty, and a click on it lands on the button under it. A click
+// given during a wait shows the line over the window it was given to; a
+// click on the line's middle then clicks the button. The clicks are the
+// server's own (its test extension: run under xvfb-run with
+// QT_QPA_PLATFORM=xcb).
+TEST_F(InputDuringWaitsTest, AClickOnTheLineReachesTheButtonUnderIt)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "the line's input shape is the X server's";
+    QPushButton button(QStringLiteral("Finished"));
+    button.setGeometry(100, 100, 600, 200);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    const auto click = [](QPoint at) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const QPoint middle = button.mapToGlobal(button.rect().center());
+
+    // Clicked while the program's thread waits: dropped, and the line shows.
+    db::detail::tellLockPause(true, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    click(middle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    db::detail::tellLockPause(false, true);
+    test::runEventsUntil([] { return !detail::droppedInputLine().isEmpty(); }, 5000);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(clicks, 0);
+    QWidget *line = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("droppedInputLine") && w->isVisible())
+            line = w;
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(line));
+    const QRect onScreen(line->mapToGlobal(QPoint(0, 0)), line->size());
+    ASSERT_TRUE(QRect(button.mapToGlobal(QPoint(0, 0)), button.size()).contains(onScreen))
+        << "the line does not lie over the button";
+
+    click(onScreen.center());
+    test::runEventsUntil([&clicks] { return clicks > 0; }, 5000);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(detail::droppedInputLine(),
+              QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
+}
+
 // Input against waits on a display clock the test runs itself, so that a
 // user's minutes and hours pass in moments: the program takes each event no
 // earlier than it was given and no earlier than it is free (a press may
