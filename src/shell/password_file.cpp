@@ -210,7 +210,7 @@ public:
                 throw FileError(dberr::PathAccess,
                                 QStringLiteral("The password file is being written by another workstation."), path);
             if (!told)
-                told.emplace();
+                told.emplace(db::WaitFor::AnotherWorkstation);
             QThread::msleep(20);
         }
     }

@@ -246,7 +246,7 @@ void BillingListModel::showFirstRows()
         std::optional<ui::WaitCursor> hourglass;
         if (!m_reading->isFinished())
             hourglass.emplace();
-        db::waitTold(m_first->in); // the screen takes no input meanwhile
+        db::waitTold(m_first->in); // what is given meanwhile acts on the rows once they are in
     }
     if (!m_first->partial) {
         showRead();

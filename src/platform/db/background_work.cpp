@@ -82,7 +82,7 @@ void BackgroundWork::wait()
 {
     if (m_thread.joinable()) {
         // The owner's thread takes no input while it waits for the work.
-        const ToldWait told;
+        const ToldWait told(WaitFor::OwnWorker);
         m_thread.join();
     }
     if (m_error)

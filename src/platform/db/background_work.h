@@ -120,7 +120,8 @@ public:
             return false;
         m_shown = true;
         try {
-            // The owner's thread takes no input while it waits for the read.
+            // The owner's thread takes no input while it waits for the read:
+            // what is given meanwhile is taken after it.
             waitTold(m_readDone);
             m_readDone.get();
         } catch (...) {

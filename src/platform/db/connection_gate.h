@@ -136,7 +136,7 @@ private:
         if (std::this_thread::get_id() != m_owner || !m_lent.load(std::memory_order_acquire))
             return;
         // The owner's thread takes no input while it waits for the worker.
-        const ToldWait told;
+        const ToldWait told(WaitFor::OwnWorker);
         m_returned.wait(lock, [this] { return !m_lent.load(std::memory_order_acquire); });
     }
 

@@ -86,13 +86,28 @@ void detail::tellLockPause(bool sleeping, bool first) noexcept
 
 namespace {
 std::atomic<long long> g_toldWaits{0};
+std::atomic<WorkerWaitListener> workerWaitListener{nullptr};
 } // namespace
 
-ToldWait::ToldWait()
+void setWorkerWaitListener(WorkerWaitListener listener)
+{
+    workerWaitListener.store(listener, std::memory_order_release);
+}
+
+void detail::tellWorkerWait(bool waiting) noexcept
+{
+    if (const WorkerWaitListener listener = workerWaitListener.load(std::memory_order_acquire))
+        listener(waiting);
+}
+
+ToldWait::ToldWait(WaitFor what) : m_for(what)
 {
     // Told before it is counted: whoever watches the count sees the wait
     // only once the listener knows of it.
-    detail::tellLockPause(true, true);
+    if (m_for == WaitFor::AnotherWorkstation)
+        detail::tellLockPause(true, true);
+    else
+        detail::tellWorkerWait(true);
     g_toldWaits.fetch_add(1);
 }
 
@@ -100,7 +115,7 @@ void waitTold(const std::future<void> &done)
 {
     if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         return;
-    const ToldWait told;
+    const ToldWait told(WaitFor::OwnWorker);
     done.wait();
 }
 
@@ -111,7 +126,10 @@ long long toldWaitsBegun()
 
 ToldWait::~ToldWait()
 {
-    detail::tellLockPause(false, true);
+    if (m_for == WaitFor::AnotherWorkstation)
+        detail::tellLockPause(false, true);
+    else
+        detail::tellWorkerWait(false);
 }
 
 void setCommitWaitListener(CommitWaitListener listener)

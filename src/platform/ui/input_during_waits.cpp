@@ -156,50 +156,64 @@ public:
     explicit InputDuringWaits(std::thread::id programThread) : m_programThread(programThread) { }
     ~InputDuringWaits() override;
 
-    // The lock pause listener: on the program's thread only.
+    // The lock pause listener, on any thread. A pause of the program's own
+    // thread holds it; one of another thread (a worker's read kept out by
+    // another workstation) holds it only while the program's thread waits
+    // for its worker meanwhile. Otherwise the program's loop runs, and takes
+    // its input as it comes.
     void pause(bool sleeping, bool first)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (std::this_thread::get_id() == m_programThread) {
+            if (sleeping)
+                waitPaused(first);
+            else
+                pauseEnded();
+            return;
+        }
+        if (sleeping) {
+            const bool othersPausing = m_workersPausing > 0;
+            ++m_workersPausing;
+            if (m_workerWaits == 0)
+                return;
+            // Another worker's pause already holds the program: the wait
+            // goes on.
+            waitPaused(!othersPausing);
+            return;
+        }
+        if (m_workersPausing > 0)
+            --m_workersPausing;
+        if (m_workerWaits > 0)
+            pauseEnded();
+    }
+
+    // The worker wait listener: the program's thread waits for its own
+    // worker (`waiting`), or no longer. The wait alone drops nothing: the
+    // input given meanwhile is type-ahead, unless a worker's pause for
+    // another workstation's lock holds the program then.
+    void workerWait(bool waiting)
     {
         if (std::this_thread::get_id() != m_programThread)
             return;
-        if (sleeping) {
-            if (!first) {
-                m_loopRanSinceWait = false;
-                return;
-            }
-            const std::optional<Ms> now = readClock();
-            if (!now) {
-                // A wait whose beginning is not known is not judged.
-                m_waitOpen = false;
-                return;
-            }
-            // A later pause of a wait extends it over what ran since its last
-            // pause (a commit's strip repainting, however long that took); a
-            // wait that begins just after another, with nothing delivered
-            // between them (a command's statements kept out one after
-            // another), joins it. Once the loop delivered anything between
-            // them the program was taking input again: what was given then
-            // is judged by its own stamp.
-            if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait
-                || after(*now, m_waits.back().second) > kSameWaitGapMs)
-                m_waits.emplace_back(*now, *now);
-            m_waitOpen = true;
-            m_loopRanSinceWait = false;
-            if (m_waits.size() > kWaitsKept)
-                m_waits.pop_front();
+        const std::lock_guard lock(m_mutex);
+        if (waiting) {
+            if (m_workerWaits++ == 0 && m_workersPausing > 0)
+                waitPaused(true);
             return;
         }
-        if (!m_waitOpen || m_waits.empty())
-            return;
-        if (const std::optional<Ms> now = readClock())
-            m_waits.back().second = *now;
+        if (m_workerWaits > 0 && --m_workerWaits == 0 && m_workersPausing > 0)
+            pauseEnded();
     }
 
     // Forgets every wait and press (the clock was changed).
     void forget()
     {
-        m_waits.clear();
-        m_waitOpen = false;
-        m_loopRanSinceWait = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waits.clear();
+            m_waitOpen = false;
+            m_loopRanSinceWait = false;
+        }
         m_keys.clear();
         m_buttons.clear();
         m_line.hide();
@@ -288,12 +302,51 @@ protected:
     }
 
 private:
+    // A pause that holds the program begins (`first`: its wait begins with
+    // it); under m_mutex.
+    void waitPaused(bool first)
+    {
+        if (!first) {
+            m_loopRanSinceWait = false;
+            return;
+        }
+        const std::optional<Ms> now = readClock();
+        if (!now) {
+            // A wait whose beginning is not known is not judged.
+            m_waitOpen = false;
+            return;
+        }
+        // A later pause of a wait extends it over what ran since its last
+        // pause (a commit's strip repainting, however long that took); a
+        // wait that begins just after another, with nothing delivered
+        // between them (a command's statements kept out one after
+        // another), joins it. Once the loop delivered anything between
+        // them the program was taking input again: what was given then
+        // is judged by its own stamp.
+        if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait || after(*now, m_waits.back().second) > kSameWaitGapMs)
+            m_waits.emplace_back(*now, *now);
+        m_waitOpen = true;
+        m_loopRanSinceWait = false;
+        if (m_waits.size() > kWaitsKept)
+            m_waits.pop_front();
+    }
+
+    // A pause that held the program has ended; under m_mutex.
+    void pauseEnded()
+    {
+        if (!m_waitOpen || m_waits.empty())
+            return;
+        if (const std::optional<Ms> now = readClock())
+            m_waits.back().second = *now;
+    }
+
     // Whether the event stamped `stamp` was given while a wait lasted: from
     // the ms its beginning was read in up to the one its end was read in,
     // which the thread reads once awake (an event of that ms was given as
     // or after it woke).
     bool givenDuringWait(Ms stamp) const
     {
+        const std::lock_guard lock(m_mutex);
         for (const auto &[begun, ended] : m_waits)
             if (after(stamp, begun) >= 0 && after(ended, stamp) > 0)
                 return true;
@@ -303,9 +356,15 @@ private:
     void dropped(QWindow *given) { m_line.showOver(given); }
 
     std::thread::id m_programThread;
-    std::deque<std::pair<Ms, Ms>> m_waits;     // begun, ended (the last pause's end)
-    bool m_waitOpen = false;                   // the last wait's beginning was read
-    bool m_loopRanSinceWait = false;           // an event was delivered since the last pause began
+    // The waits, told on the program's thread and on its workers'.
+    mutable std::mutex m_mutex;
+    std::deque<std::pair<Ms, Ms>> m_waits; // begun, ended (the last pause's end)
+    bool m_waitOpen = false;               // the last wait's beginning was read
+    // An event was delivered since the last pause began (set by the
+    // program's thread without the lock).
+    std::atomic<bool> m_loopRanSinceWait{false};
+    int m_workerWaits = 0;                     // the program's thread waits for its worker (nested waits counted)
+    int m_workersPausing = 0;                  // the workers' pauses for a lock under way
     std::map<int, bool> m_keys;                // the keys held, and whether the press that began each was dropped
     std::map<Qt::MouseButton, bool> m_buttons; // the same of the mouse's buttons
     DroppedInputLine m_line;
@@ -319,9 +378,16 @@ void onLockPause(bool sleeping, bool first)
         input->pause(sleeping, first);
 }
 
+void onWorkerWait(bool waiting)
+{
+    if (InputDuringWaits *input = g_input.load(std::memory_order_acquire))
+        input->workerWait(waiting);
+}
+
 InputDuringWaits::~InputDuringWaits()
 {
     db::setLockPauseListener(nullptr);
+    db::setWorkerWaitListener(nullptr);
     g_input.store(nullptr, std::memory_order_release);
 }
 
@@ -365,6 +431,7 @@ void DropInputGivenDuringWaits()
     qApp->installEventFilter(input);
     g_input.store(input, std::memory_order_release);
     db::setLockPauseListener(&onLockPause);
+    db::setWorkerWaitListener(&onWorkerWait);
 }
 
 } // namespace zt::ui

@@ -18,9 +18,12 @@ namespace zt::ui {
 
 // Installs, once for the program, what drops the keys, mouse presses and
 // releases, wheel turns and shortcuts that the window system tells were
-// given while the program's thread slept in a wait for another
-// workstation's lock or for a worker's read (waits on other threads do not
-// count: the program's loop runs meanwhile).
+// given while another workstation's lock held the program: while its
+// thread slept in a wait for that lock, or waited for its own worker while
+// the worker waited for one. A wait for the program's own work alone (its
+// worker's read, its first rows) drops nothing: what is given meanwhile is
+// type-ahead, taken in order once the work is done. Waits on other threads
+// while the program's loop runs do not count either.
 //
 // The display's own clock, the one its event stamps are made by, is read
 // as each wait begins and ends; an event whose stamp lies in between was

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -229,48 +230,98 @@ INSTANTIATE_TEST_SUITE_P(Waits, InputAroundWaitKinds,
                                            WaitKind{"Commit", test::OtherWorkstation::Reading, true}),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// The program's thread waits for a worker's read in several places besides
-// the busy wait: at the connection's gate, for a read's rows and for the
-// work's end. Input given meanwhile is dropped as in any wait.
-TEST_F(InputDuringWaitsTest, WaitsForAWorkersReadDropWhatWasGivenDuringThem)
+// The program's thread waits for its own worker in several places: at the
+// connection's gate, for a read's rows and for the work's end. That wait
+// alone is the program's own work: what is given meanwhile is type-ahead,
+// taken in order after it. Only while the worker itself waits for another
+// workstation's lock is the program held by that workstation: what is given
+// then is dropped, and what is given once the worker has its read (the
+// program still waiting for the rest of its work) is taken.
+enum class WorkerWait {
+    AtTheGate,
+    ForTheRows,
+    ForTheEnd
+};
+
+struct WorkerWaitRow
 {
-    {
-        std::promise<void> go;
-        db::BackgroundWork work(*club, [released = go.get_future().share()] { released.wait(); });
-        EXPECT_EQ(
-            test::inputAroundToldWait(
-                log, [this] { club->scalar(QStringLiteral("SELECT count(*) FROM t")); }, [&go] { go.set_value(); }),
-            "+A -A +C -C")
-            << "at the connection's gate";
+    const char *name;
+    WorkerWait wait;
+    bool keptOut; // another workstation keeps the worker's read out for a while
+    const char *taken;
+};
+
+class InputDuringWorkerWaits : public InputDuringWaitsTest, public ::testing::WithParamInterface<WorkerWaitRow>
+{ };
+
+TEST_P(InputDuringWorkerWaits, OnlyWhatWasGivenWhileTheWorkerWaitedForAnotherWorkstationIsDropped)
+{
+    using namespace std::chrono_literals;
+    const WorkerWaitRow &row = GetParam();
+    std::optional<test::OtherWorkstation> holder;
+    if (row.keptOut)
+        holder.emplace(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+    std::promise<void> go;
+    std::atomic<bool> read{false};
+    const auto job = [this, &read, released = go.get_future().share()] {
+        club->scalar(QStringLiteral("SELECT count(*) FROM t"));
+        read = true;
+        released.wait();
+    };
+    std::optional<db::BackgroundWork> work;
+    std::optional<db::BackgroundRead<int>> rows;
+    if (row.wait == WorkerWait::ForTheRows)
+        rows.emplace(
+            *club, log, [&job](int &) { job(); }, [] {});
+    else
+        work.emplace(*club, job);
+
+    giveBefore();
+    const long long waitsBefore = db::toldWaitsBegun();
+    const long long pausesBefore = club->lockPauses();
+    std::thread giver([&] {
+        // The program's thread waits for its worker, and the worker (when
+        // kept out) for the other workstation.
+        while (db::toldWaitsBegun() == waitsBefore || (row.keptOut && club->lockPauses() == pausesBefore))
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(5ms);
+        give(window, Qt::Key_B, QEvent::KeyPress);
+        give(window, Qt::Key_B, QEvent::KeyRelease);
+        test::queueClick(window, QPointF(10, 10));
+        std::this_thread::sleep_for(5ms);
+        if (holder)
+            holder->letGo();
+        // The worker has its read; the program still waits for the rest.
+        while (!read)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(5ms);
+        give(window, Qt::Key_D, QEvent::KeyPress);
+        give(window, Qt::Key_D, QEvent::KeyRelease);
+        std::this_thread::sleep_for(5ms);
+        go.set_value();
+    });
+    switch (row.wait) {
+    case WorkerWait::AtTheGate: club->scalar(QStringLiteral("SELECT count(*) FROM Family")); break;
+    case WorkerWait::ForTheRows: rows->show([](int &) {}, [](std::exception_ptr) {}); break;
+    case WorkerWait::ForTheEnd: work->wait(); break;
     }
-    log.taken.clear();
-    {
-        std::promise<void> go;
-        db::BackgroundRead<int> read(
-            *club, log,
-            [released = go.get_future().share()](int &n) {
-                released.wait();
-                n = 1;
-            },
-            [] {});
-        int shown = 0;
-        EXPECT_EQ(test::inputAroundToldWait(
-                      log, [&] { read.show([&shown](int &n) { shown = n; }, [](std::exception_ptr) {}); },
-                      [&go] { go.set_value(); }),
-                  "+A -A +C -C")
-            << "for a read's rows";
-        EXPECT_EQ(shown, 1);
-    }
-    log.taken.clear();
-    {
-        std::promise<void> go;
-        db::BackgroundWork work(*club, [released = go.get_future().share()] { released.wait(); });
-        EXPECT_EQ(test::inputAroundToldWait(
-                      log, [&work] { work.wait(); }, [&go] { go.set_value(); }),
-                  "+A -A +C -C")
-            << "for the work's end";
-    }
+    giver.join();
+    EXPECT_EQ(takenAfter(), row.taken);
+    EXPECT_EQ(detail::droppedInputLine(),
+              row.keptOut
+                  ? QStringLiteral("Keys and clicks given while waiting for another workstation were not taken.")
+                  : QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, InputDuringWorkerWaits,
+    ::testing::Values(WorkerWaitRow{"AtTheGate", WorkerWait::AtTheGate, false, "+A -A +B -B click +D -D +C -C"},
+                      WorkerWaitRow{"ForTheRows", WorkerWait::ForTheRows, false, "+A -A +B -B click +D -D +C -C"},
+                      WorkerWaitRow{"ForTheEnd", WorkerWait::ForTheEnd, false, "+A -A +B -B click +D -D +C -C"},
+                      WorkerWaitRow{"AtTheGateKeptOut", WorkerWait::AtTheGate, true, "+A -A +D -D +C -C"},
+                      WorkerWaitRow{"ForTheRowsKeptOut", WorkerWait::ForTheRows, true, "+A -A +D -D +C -C"},
+                      WorkerWaitRow{"ForTheEndKeptOut", WorkerWait::ForTheEnd, true, "+A -A +D -D +C -C"}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // The clock read as a wait begins and ends is the one the window system
 // stamps its input by: a key given between two readings carries a stamp
