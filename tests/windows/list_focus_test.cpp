@@ -17,6 +17,9 @@
 // at too. A key pressed as the window appears, while its list is still being
 // read, acts on the rows once they are in.
 #include "core/session_state.h"
+#include "platform/db/background_work.h"
+#include "platform/db/lock_pauses.h"
+#include "platform/ui/input_during_waits.h"
 #include "platform/ui/modal.h"
 #include "reports/engine/report_work_db.h"
 #include "windows/catalog_fixture.h"
@@ -26,7 +29,13 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <QScopeGuard>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace zt::test {
 
@@ -437,6 +446,75 @@ TEST_F(CatalogListFocus, AKeyPressedWhileTheListIsReadActsOnItsRows)
         const int expected = standing < 0 ? 0 : std::min(standing + 1, rows - 1);
         EXPECT_EQ(pressed.list->currentIndex().row(), expected)
             << "Down as the window appeared, with the list standing on row " << standing << " of " << rows;
+        EXPECT_EQ(looking.asked, QStringList());
+        looking.asked.clear();
+        closeOpened(pressed);
+        window->SetPictureVisible(true);
+    }
+}
+
+// Alone on the club, Down given eight times 40 ms apart as the window
+// opens, while the program's thread waits for its own work on the club (a
+// worker holding the connection): the program's own work is no wait for
+// another workstation, so every Down is type-ahead that acts on the list
+// once its rows are in, and no line says that input was not taken.
+TEST_F(CatalogListFocus, DownsGivenWhileTheProgramDoesItsOwnWorkAllAct)
+{
+    using namespace std::chrono_literals;
+    ui::DropInputGivenDuringWaits();
+    ui::detail::setInputClock(nullptr);
+    ui::ScopedPrompter answering(looking);
+    // Rows enough for every Down to move.
+    for (int i = 0; i < 12; ++i)
+        gDataDB->execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                                        "facility_abbr) VALUES (?, ?, 'Robin', 'NP')"),
+                         {2001 + i, QStringLiteral("Walker%1").arg(QChar(QLatin1Char(char('A' + i))))});
+    constexpr int kDowns = 8;
+    for (const char *key : {"frmFamily", "frmRptInvoices", "frmZudurArorera"}) {
+        SCOPED_TRACE(key);
+        const WindowEntry &entry = catalogEntry(QLatin1String(key));
+        const QString openPath = gDBPath;
+        const auto restore = qScopeGuard([&] { gDBPath = openPath; });
+        // Where the list stands once its rows are in, no key pressed.
+        Opened untouched = openShown(entry, *window);
+        ASSERT_TRUE(untouched.list) << "opens without the focus in its list";
+        settle();
+        const int standing = untouched.list->currentIndex().row();
+        const int rows = untouched.list->model()->rowCount(untouched.list->rootIndex());
+        ASSERT_GT(rows, kDowns + 1);
+        closeOpened(untouched);
+        window->SetPictureVisible(true);
+
+        Opened pressed = openShown(entry, *window);
+        ASSERT_TRUE(pressed.list);
+        QWindow *keys = pressed.window->window()->windowHandle();
+        ASSERT_NE(keys, nullptr);
+        // The program's own work on the club: a worker holds the connection
+        // until every Down is given, and the program's thread waits for it.
+        std::promise<void> given;
+        std::optional<db::BackgroundWork> work;
+        work.emplace(*gDataDB, [done = given.get_future().share()] { done.wait(); });
+        const long long waitsBefore = db::toldWaitsBegun();
+        std::thread giver([&] {
+            while (db::toldWaitsBegun() == waitsBefore)
+                std::this_thread::sleep_for(1ms);
+            for (int i = 0; i < kDowns; ++i) {
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                        keys, type, Qt::Key_Down, Qt::NoModifier);
+                std::this_thread::sleep_for(40ms);
+            }
+            given.set_value();
+        });
+        work->wait();
+        giver.join();
+        work.reset();
+        settle();
+        ASSERT_TRUE(pressed.list) << "the Downs closed the window";
+        EXPECT_EQ(pressed.list->currentIndex().row(),
+                  std::min(std::max(standing, 0) + kDowns - (standing < 0), rows - 1))
+            << "Down " << kDowns << " times from row " << standing << " of " << rows;
+        EXPECT_EQ(ui::detail::droppedInputLine(), QString());
         EXPECT_EQ(looking.asked, QStringList());
         looking.asked.clear();
         closeOpened(pressed);
