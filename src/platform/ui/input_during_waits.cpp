@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QTimer>
 #include <QWindow>
 
@@ -277,8 +278,13 @@ protected:
         }
         case QEvent::MouseButtonPress: {
             m_buttons[static_cast<QMouseEvent *>(event)->button()] = during;
-            if (during)
+            if (during) {
+                // The application paired the press with the one before it
+                // before handing it on, and keeps it to pair the next one
+                // with: a press not taken starts no double click.
+                QGuiApplicationPrivate::mousePressButton = Qt::NoButton;
                 dropped(static_cast<QWindow *>(receiver));
+            }
             return during;
         }
         case QEvent::MouseButtonDblClick: {
