@@ -251,6 +251,12 @@ struct WorkerWaitRow
     const char *taken;
 };
 
+// Rows are named by their name in test output.
+void PrintTo(const WorkerWaitRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class InputDuringWorkerWaits : public InputDuringWaitsTest, public ::testing::WithParamInterface<WorkerWaitRow>
 { };
 
