@@ -6,7 +6,6 @@
 #include "core/workstation_options.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
-#include "platform/db/transaction.h"
 
 #include <QFileInfo>
 
@@ -71,13 +70,8 @@ void GetOptions(db::Database &dataDb)
     guard.step([&] {
         rs = firstRow(dataDb, kOptions);
         if (rs.isEmpty()) {
-            // Looked for again under the write lock: another workstation
-            // opening the club at the same time may have added it.
-            db::Transaction tx(dataDb);
-            if (firstRow(dataDb, kOptions).isEmpty())
-                dataDb.execute(QStringLiteral("INSERT INTO \"OPTIONS\" (\"Language\") VALUES (?)"),
-                               {QStringLiteral("English")});
-            tx.commit();
+            dataDb.execute(QStringLiteral("INSERT INTO \"OPTIONS\" (\"Language\") VALUES (?)"),
+                           {QStringLiteral("English")});
             rs = firstRow(dataDb, kOptions);
         }
     });
