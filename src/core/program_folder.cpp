@@ -64,8 +64,16 @@ int sweepWorkFoldersIn(const QString &root, const QString &purpose)
     }
     int removed = 0;
     for (const QString &name : std::as_const(names)) {
-        const QByteArray lock = QFile::encodeName(dir.filePath(name + QStringLiteral(".lck")));
-        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        const QString lockPath = dir.filePath(name + QStringLiteral(".lck"));
+        const QByteArray lock = QFile::encodeName(lockPath);
+        // The lock file is looked at before it is opened: what is no plain
+        // file under its name (a pipe, a socket, a folder, a link) is no
+        // lock of the program's, and it and its folder are left alone at
+        // once, as is a lock file this account cannot open.
+        bool notPlain = false;
+        const int fd = db::openPlainFile(lockPath, O_RDONLY, &notPlain);
+        if (fd < 0 && (notPlain || errno != ENOENT))
+            continue;
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd); // a running program works in it
             continue;

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <exception>
+#include <optional>
 
 namespace zt {
 
@@ -167,19 +168,74 @@ QVariantList fixUpParams(const Step &step)
     return {};
 }
 
+// Runs `check` (a read); false when it fails.
+template <class F> bool holds(F &&check)
+{
+    try {
+        return check();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// Whether the table has a field of that name (case ignored); a read only.
+// Throws DbError when the table cannot be read.
+bool hasField(db::Database &database, const QString &tableName, const QString &fieldName)
+{
+    // Only the names are read: the upgrade asks this for many fields of the
+    // same tables at every open.
+    for (const QVariantList &r :
+         database.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {tableName}).rows)
+        if (r.value(0).toString().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Whether the table has an index of that name (case ignored); a read only.
+bool hasIndex(db::Database &database, const QString &tableName, const QString &indexName)
+{
+    for (const db::IndexDef &i : database.indexes(tableName))
+        if (i.name.compare(indexName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The Text field's declared size (-1 when the table has no Text field of that name).
+int textFieldSize(db::Database &database, const QString &tableName, const QString &fieldName)
+{
+    for (const FieldDef &f : database.fields(tableName))
+        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0 && f.type == JetType::Text)
+            return f.size;
+    return -1;
+}
+
 // Adds the field and runs its fix-up as one unit: when the fix-up fails the
 // field is not added either, so the next upgrade adds it again and runs the
-// fix-up then, instead of leaving the new field unfilled for good.
+// fix-up then, instead of leaving the new field unfilled for good. The unit
+// runs only where a read finds the field missing, and only the workstation
+// that adds the field (the check is made again under the write lock) runs
+// the fix-up.
 void runAddFieldStep(db::Database &database, const Step &step)
 {
     if (step.fixUp.isEmpty()) {
         AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement);
         return;
     }
-    db::Savepoint unit(database);
+    if (holds([&] { return hasField(database, step.table, step.name); }))
+        return;
+    std::optional<db::Transaction> unit;
+    try {
+        unit.emplace(database);
+    } catch (const std::exception &) {
+        // The write lock could not be had: said as a failed addition, unless
+        // the field is there by now.
+        if (!holds([&] { return hasField(database, step.table, step.name); }))
+            schema_msg::showMessage(schema_msg::problemAddingField(step.name, step.table));
+        return;
+    }
     if (AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement))
         database.execute(step.fixUp, fixUpParams(step));
-    unit.release();
+    unit->commit();
 }
 
 // The stored CREATE TABLE text of a table, found by name without regard to case.
@@ -278,26 +334,42 @@ void resizeTextColumn(db::Database &database, const QString &table, const FieldD
     tx.commit();
 }
 
+// The widening of one field, with the field looked up anew: under the write
+// lock, a field another workstation has widened meanwhile is left as it is.
+void widenUnderLock(db::Database &database, const QString &tableName, const QString &fieldName, int newSize)
+{
+    db::Transaction tx(database);
+    const QList<FieldDef> fields = database.fields(tableName);
+    const FieldDef *current = nullptr;
+    for (const FieldDef &f : fields)
+        if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            current = &f;
+    if (!current)
+        throw DbError(dberr::NoSuchItem,
+                      QStringLiteral("Field '%1' not found in table '%2'.").arg(fieldName, tableName));
+    if (current->type != JetType::Text)
+        throw DbError(dberr::General, QStringLiteral("Field '%1' is not a Text field.").arg(current->name));
+    if (current->size != newSize)
+        resizeTextColumn(database, tableName, *current, newSize);
+    tx.commit();
+}
+
 bool widenTextField(db::Database &database, const QString &tableName, const QString &fieldName, int newSize)
 {
     try {
-        const QList<FieldDef> fields = database.fields(tableName);
-        const FieldDef *current = nullptr;
-        for (const FieldDef &f : fields)
-            if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0)
-                current = &f;
-        if (!current)
-            throw DbError(dberr::NoSuchItem,
-                          QStringLiteral("Field '%1' not found in table '%2'.").arg(fieldName, tableName));
-        if (current->type != JetType::Text)
-            throw DbError(dberr::General, QStringLiteral("Field '%1' is not a Text field.").arg(current->name));
-        if (current->size == newSize)
+        // A read first: a field of that size already takes no write lock.
+        if (textFieldSize(database, tableName, fieldName) == newSize)
             return true;
-        resizeTextColumn(database, tableName, *current, newSize);
+        widenUnderLock(database, tableName, fieldName, newSize);
         return true;
     } catch (const DbError &e) {
+        // Widened meanwhile by another workstation: nothing to say.
+        if (holds([&] { return textFieldSize(database, tableName, fieldName) == newSize; }))
+            return true;
         schema_msg::showMessage(e.description());
     } catch (const std::exception &e) {
+        if (holds([&] { return textFieldSize(database, tableName, fieldName) == newSize; }))
+            return true;
         schema_msg::showMessage(QString::fromUtf8(e.what()));
     }
     return false;
@@ -311,10 +383,21 @@ bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType
     try {
         if (!database.hasTable(tableName))
             throw DbError(dberr::NoSuchTable, tableName);
+        // A read first: a field that is there takes no write lock.
+        if (hasField(database, tableName, fieldName))
+            return false;
         const bool text = fieldType == JetType::Text;
-        return db::addFieldIfMissing(database, tableName, fieldType, fieldName, text ? size : 0,
-                                     !text && autoIncrement);
+        // Under the write lock the field is looked for again: another
+        // workstation may have added it since the read.
+        db::Transaction tx(database);
+        const bool added =
+            db::addFieldIfMissing(database, tableName, fieldType, fieldName, text ? size : 0, !text && autoIncrement);
+        tx.commit();
+        return added;
     } catch (const std::exception &) {
+        // Added meanwhile by another workstation: nothing to say.
+        if (holds([&] { return hasField(database, tableName, fieldName); }))
+            return false;
         schema_msg::showMessage(schema_msg::problemAddingField(fieldName, tableName));
     }
     return false;
@@ -327,12 +410,23 @@ bool AddIndexIfMissing(db::Database &database, const QString &tableName, const Q
     try {
         if (!database.hasTable(tableName))
             throw DbError(dberr::NoSuchTable, tableName);
+        // A read first: an index that is there takes no write lock.
+        if (hasIndex(database, tableName, indexName))
+            return true;
         QStringList fields{indexField1};
         for (const QString &f : {indexField2, indexField3, indexField4, indexField5})
             if (!f.trimmed().isEmpty())
                 fields << f;
-        return db::addIndexIfMissing(database, tableName, indexName, fields);
+        // Looked for again under the write lock (another workstation may
+        // have made it since the read).
+        db::Transaction tx(database);
+        db::addIndexIfMissing(database, tableName, indexName, fields);
+        tx.commit();
+        return true;
     } catch (const std::exception &) {
+        // Made meanwhile by another workstation: nothing to say.
+        if (holds([&] { return hasIndex(database, tableName, indexName); }))
+            return true;
         schema_msg::showMessage(schema_msg::problemAddingIndex(indexName, tableName));
     }
     return false;
@@ -383,12 +477,15 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
         }
     }
     // The count of changes of each checkbook account's rows, kept by the
-    // club from now on (an account's count starts at 0).
+    // club from now on (an account's count starts at 0). Made only where a
+    // read finds it missing; made meanwhile by another workstation, it
+    // needs no word.
     try {
-        if (clubDb.hasTable(QStringLiteral("ChkTrans")))
+        if (clubDb.hasTable(QStringLiteral("ChkTrans")) && !HasChkChangeCounts(clubDb))
             AddChkChangeCounts(clubDb);
     } catch (const std::exception &) {
-        schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
+        if (!holds([&] { return HasChkChangeCounts(clubDb); }))
+            schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
     }
 }
 

@@ -3,7 +3,11 @@
 // database to the current layouts. It keeps no version number: a fixed list
 // of steps, each of which adds a field or index only when the table has none
 // of that name (case ignored), so the whole list runs at every open through
-// the start-up strip and changes nothing on a current database. Nothing is
+// the start-up strip and changes nothing on a current database. Each step
+// looks with a read first and takes the write lock only for what is missing,
+// so a current database's open writes nothing and waits for no other
+// workstation's write; what another workstation made meanwhile (found under
+// the lock, or after a failed write) is no failure and shows nothing. Nothing is
 // ever removed, renamed or retyped; the one-off fix-ups that fill a new field
 // run only on the run that added it.
 #include "platform/db/table_def.h"

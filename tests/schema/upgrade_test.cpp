@@ -9,6 +9,13 @@
 #include "schema/system_db.h"
 #include "schema/table_check.h"
 #include "schema/upgrade.h"
+#include "sys_test_support.h"
+
+#include <QFile>
+
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zt::test {
 namespace {
@@ -62,6 +69,39 @@ int fieldPosition(db::Database &database, const QString &table, const QString &f
 }
 
 const QString kEmail40 = QString(35, 'p') + "@x.io";
+
+// A second process standing for another workstation: it opens the club and
+// its own system database shared, waits for a byte on `goFd`, waits
+// `delayMs` more and upgrades both. The texts of the boxes it showed land
+// in `boxesFile`; it exits 0 after an upgrade that showed none, 1 after
+// boxes, 2 when the upgrade threw.
+pid_t upgradeElsewhere(const QString &club, const QString &sys, const QString &boxesFile, int goFd, int delayMs)
+{
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    int code = 2;
+    try {
+        AnsweringPrompter answering;
+        ui::ScopedPrompter scoped(answering);
+        db::Database clubDb(club, db::OpenMode::Shared);
+        db::Database sysDb(sys, db::OpenMode::Shared);
+        char go = 0;
+        if (::read(goFd, &go, 1) != 1)
+            _exit(3);
+        timespec wait{0, long(delayMs) * 1000000L};
+        while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+        UpgradeDatabases(clubDb, sysDb);
+        QFile boxes(boxesFile);
+        if (boxes.open(QIODevice::WriteOnly))
+            boxes.write(answering.texts.join('\n').toUtf8());
+        code = answering.texts.isEmpty() ? 0 : 1;
+    } catch (...) {
+        code = 2;
+    }
+    _exit(code);
+}
 
 class UpgradeTest : public ClubDbTest
 {
@@ -255,6 +295,61 @@ TEST_F(UpgradeTest, CurrentDatabasesAreLeftAlone)
     EXPECT_EQ(schemaOf(*db) + schemaOf(*sys), schema);
     EXPECT_EQ(contentsOf(*db) + contentsOf(*sys), rows);
     EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+// Two workstations open the same older club at about the same moment, the
+// second a little after the first: each adds what it finds missing, neither
+// shows a box, and the club ends as one workstation alone leaves it, every
+// field, index and trigger made once and every fix-up run once.
+TEST_F(UpgradeTest, TwoWorkstationsUpgradingOneClubTogetherShowNothingAndMakeEachObjectOnce)
+{
+    buildOlderDatabases();
+    db.reset();
+    sys.reset();
+    const auto copyOf = [this](const char *from, const QString &to) {
+        QFile::remove(to);
+        EXPECT_TRUE(QFile::copy(dir.file(from), to)) << to.toStdString();
+        return to;
+    };
+    QStringList schema;
+    QStringList rows;
+    {
+        db::Database alone(copyOf("Club.zdb", dir.file("Alone.zdb")), db::OpenMode::Shared);
+        db::Database aloneSys(copyOf("Sys.db", dir.file("AloneSys.db")), db::OpenMode::Shared);
+        UpgradeDatabases(alone, aloneSys);
+        schema = schemaOf(alone);
+        rows = contentsOf(alone);
+    }
+    ASSERT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+
+    for (const int apartMs : {0, 50, 200}) {
+        SCOPED_TRACE(QString("%1 ms apart").arg(apartMs).toStdString());
+        const QString club = copyOf("Club.zdb", dir.file(QString("Club-%1.zdb").arg(apartMs)));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        QString boxes[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString sysCopy = copyOf("Sys.db", dir.file(QString("Sys-%1-%2.db").arg(apartMs).arg(k)));
+            boxes[k] = dir.file(QString("boxes-%1-%2.txt").arg(apartMs).arg(k));
+            children[k] = upgradeElsewhere(club, sysCopy, boxes[k], go[0], k == 0 ? 0 : apartMs);
+            ASSERT_GE(children[k], 0);
+        }
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(go[0]);
+        ::close(go[1]);
+        for (int k = 0; k < 2; ++k) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[k], &status, 0), children[k]);
+            QFile shown(boxes[k]);
+            const QByteArray texts = shown.open(QIODevice::ReadOnly) ? shown.readAll() : QByteArray();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "workstation " << k << ", status " << status << ": " << texts.toStdString();
+        }
+        db::Database upgraded(club, db::OpenMode::Shared);
+        EXPECT_EQ(schemaOf(upgraded), schema);
+        EXPECT_EQ(contentsOf(upgraded), rows);
+    }
 }
 
 TEST_F(UpgradeTest, FailedFixUpLeavesItsFieldToBeAddedAgainNextTime)

@@ -13,6 +13,7 @@
 
 #include "core/program_folder.h"
 #include "platform/db/statement.h"
+#include "platform/db/table_schema.h"
 #include "shell/password_file.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/open_database.h"
@@ -307,6 +308,58 @@ TEST_F(StartupTest, UpdateAgesWritesEveryDifferingAgeFewOrMany)
         EXPECT_EQ(written() - before, stale) << "only the ages that differ are written";
         EXPECT_EQ(gDataDB->scalar(QStringLiteral("PRAGMA cache_size")), cacheSize);
     }
+}
+
+// A club that is up to date opens beside another workstation that holds a
+// write (a long save): the upgrade, the settings and the athletes' ages only
+// read, so the open neither waits for that workstation's lock nor says a
+// thing, and it writes nothing.
+TEST_F(StartupTest, AnUpToDateClubOpensBesideAnotherWorkstationsWriteWithoutWaitingOrABox)
+{
+    gSysDB =
+        std::make_unique<db::Database>(db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*gSysDB, t);
+    const StartupDeps real = defaultStartupDeps();
+    StartupDeps &d = startupDeps();
+    d.loadCodeLists = real.loadCodeLists;
+    d.getOptions = real.getOptions;
+    d.getLocalOptions = real.getLocalOptions;
+    d.getFavorites = real.getFavorites;
+    d.clearFavorites = real.clearFavorites;
+    d.upgradeDatabases = real.upgradeDatabases;
+    d.loadDatabaseSettings = [] { LoadDatabaseSettings(); };
+    ASSERT_EQ(login.method, 1); // multi-user: the club opens shared
+    {
+        // An athlete whose birthday is half a year off, so that the age
+        // found at the first open is still right at the second.
+        db::Database setup(club, db::OpenMode::Shared);
+        setup.execute(QStringLiteral("INSERT INTO AthleteZT (last_name, birth_date) VALUES ('Ames', ?)"),
+                      {QDate::currentDate().addYears(-12).addMonths(-6)});
+    }
+
+    // The first open brings the club up to date.
+    gDBPath = club;
+    ASSERT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    ASSERT_TRUE(gDBOpen);
+    ASSERT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    CloseCurrentDB();
+
+    db::Database other(club, db::OpenMode::Shared);
+    const qlonglong athleteAge =
+        other.scalar(QStringLiteral("SELECT ath_Age FROM AthleteZT WHERE last_name = 'Ames'")).toLongLong();
+    EXPECT_EQ(athleteAge, 12);
+    other.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    other.execute(QStringLiteral("UPDATE AthleteZT SET first_name = 'Ann'"));
+
+    gDBPath = club;
+    EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_TRUE(gDBOpen);
+    ASSERT_TRUE(gDataDB);
+    EXPECT_EQ(gDataDB->lockPauses(), 0) << "the open waited for the other workstation's lock";
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(), 0);
+    other.executeScript(QStringLiteral("ROLLBACK"));
 }
 
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)

@@ -63,7 +63,7 @@ bool isPlainFile(const QByteArray &path)
 // neither follows a link nor waits (a pipe put there since the lstat opens
 // at once or not at all), and what it opened must be the file the lstat saw.
 // -1 otherwise, with `notPlain` set when the name is there but no plain file.
-int openPlainFile(const QByteArray &path, int flags, bool *notPlain = nullptr)
+int openPlainName(const QByteArray &path, int flags, bool *notPlain = nullptr)
 {
     if (notPlain)
         *notPlain = false;
@@ -103,7 +103,7 @@ int openPlainFile(const QByteArray &path, int flags, bool *notPlain = nullptr)
 // work). The caller closes it.
 int takeFreeLock(const QByteArray &lock)
 {
-    const int fd = openPlainFile(lock, O_RDONLY);
+    const int fd = openPlainName(lock, O_RDONLY);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -210,11 +210,11 @@ int lockBeside(const QString &lockPath, const QString &reference, bool exclusive
         // One that is there is taken only when it is a plain file: a pipe,
         // a socket, a folder or a link under its name is no lock file.
         bool notPlain = false;
-        fd = openPlainFile(name, O_RDWR, &notPlain);
+        fd = openPlainName(name, O_RDWR, &notPlain);
         if (fd < 0 && !notPlain && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             // Another account's lock file that refuses writing: a lock taken
             // through a descriptor for reading counts all the same.
-            fd = openPlainFile(name, O_RDONLY, &notPlain);
+            fd = openPlainName(name, O_RDONLY, &notPlain);
         }
         if (notPlain)
             throw FileError(dberr::PathAccess,
@@ -375,6 +375,11 @@ QString modeReferenceFor(const QString &target, const QString &cameFrom, const Q
     if (!cameFrom.isEmpty() && from.exists())
         return from.absoluteFilePath();
     return {};
+}
+
+int openPlainFile(const QString &path, int flags, bool *notPlain)
+{
+    return openPlainName(QFile::encodeName(path), flags, notPlain);
 }
 
 int takeNewLock(const QString &lockPath)

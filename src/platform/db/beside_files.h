@@ -99,6 +99,17 @@ void giveModeOfPath(const QString &path, const QString &reference);
 // exists; else an empty text (the new file keeps what it was made with).
 QString modeReferenceFor(const QString &target, const QString &cameFrom, const QString &siblingPattern);
 
+// Opens the name `path` with `flags` (O_RDONLY or O_RDWR) only when it is a
+// plain file itself: what the name is comes from lstat before any open, so
+// that a named pipe, a socket, a device, a folder or a link under it is left
+// alone at once. The open neither follows a link nor waits (a pipe put there
+// since the lstat opens at once or not at all), and what it opened must be
+// the file the lstat saw. The descriptor, which the caller closes, or -1
+// with errno set (ENOENT when nothing has the name) and `notPlain` set when
+// the name is there but is no plain file. A name the program did not just
+// create itself (a lock file a sweep finds) is opened through here.
+int openPlainFile(const QString &path, int flags, bool *notPlain = nullptr);
+
 // Takes an exclusive lock on the new file `lockPath`, which this call
 // creates (private): the descriptor, or -1 when the name exists already or
 // a sweep removed the file before the lock held. Throws FileError 61/75.

@@ -298,13 +298,14 @@ bool UpdateAges(const QDate &today)
     const auto dropFunction = qScopeGuard([&] {
         sqlite3_create_function_v2(handle, kFunction, 2, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
-    db::Transaction tx(club);
     // The walk finds the ages that differ and only reads: it runs with a
     // small page cache, so that the athletes' pages, read one after another,
     // take the same few pages of memory in turn instead of filling the
     // connection's cache (fresh memory for every page of a large club).
     std::vector<std::pair<qint64, int>> changed;
-    {
+    // The walk stops once it has found `most` ages that differ.
+    const auto walkAges = [&](std::size_t most) {
+        changed.clear();
         const QString cacheSize = club.scalar(QStringLiteral("PRAGMA cache_size")).toString();
         club.setPageCache(kAgeWalkCacheKiB);
         const auto restoreCache = qScopeGuard([&] {
@@ -318,11 +319,19 @@ bool UpdateAges(const QDate &today)
                            QStringLiteral("SELECT ath_no, zt_changed_age(birth_date, ath_Age) FROM AthleteZT "
                                           "WHERE birth_date IS NOT NULL AND "
                                           "zt_changed_age(birth_date, ath_Age) IS NOT NULL"));
-        // Once more ages differ than are written one by one, the walk stops:
-        // the pass below reads the rest.
-        while (changed.size() <= kAgesWrittenByNumber && walk.next())
+        while (changed.size() < most && walk.next())
             changed.emplace_back(walk.int64(0), int(walk.int64(1)));
-    }
+    };
+    // On most days every age is right: a walk outside any write, to the
+    // first age that differs, finds none, and the open takes no write lock.
+    walkAges(1);
+    if (changed.empty())
+        return true;
+    // Under the write lock the walk is made again and sees every age as it
+    // is then. Once more ages differ than are written one by one, it stops:
+    // the pass below reads the rest.
+    db::Transaction tx(club);
+    walkAges(kAgesWrittenByNumber + 1);
     if (changed.size() > kAgesWrittenByNumber) {
         // Most ages differ (the first start after a club came in): one pass
         // rewrites each page once instead of looking every athlete up again.

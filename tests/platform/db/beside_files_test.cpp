@@ -2,6 +2,7 @@
 // compact or repair take the database's own permissions and group, another
 // account can open a club whose lock file it cannot write, and copies left by
 // an interrupted compact, repair or creation are swept at the next open.
+#include "core/program_folder.h"
 #include "db_fixtures.h"
 #include "platform/db/beside_files.h"
 #include "platform/db/database.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <functional>
@@ -112,10 +115,14 @@ QStringList filesIn(const zt::test::TempDir &dir)
 }
 
 // Every name in the folder, whatever it is (files, folders, pipes, sockets).
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 QStringList entriesIn(const zt::test::TempDir &dir)
 {
-    return QDir(dir.path())
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return entriesIn(dir.path());
 }
 
 // The kind of what lies under `path` itself (S_IFREG, S_IFIFO, ...); 0 when nothing does.
@@ -128,14 +135,21 @@ mode_t kindOf(const QString &path)
 
 // Puts `kind` under each of `names` in `dir`, with a rescue for each pipe
 // that frees, after 100 ms, whatever waits to open it.
-void putSpecials(const zt::test::TempDir &dir, zt::test::Special kind, const QStringList &names,
+void putSpecials(const QString &folder, zt::test::Special kind, const QStringList &names,
                  std::vector<std::unique_ptr<zt::test::PipeRescue>> &rescues)
 {
     for (const QString &name : names) {
-        ASSERT_TRUE(zt::test::makeSpecial(kind, dir.file(name))) << name.toStdString();
+        const QString path = QDir(folder).filePath(name);
+        ASSERT_TRUE(zt::test::makeSpecial(kind, path)) << name.toStdString();
         if (kind == zt::test::Special::Pipe)
-            rescues.push_back(std::make_unique<zt::test::PipeRescue>(dir.file(name), std::chrono::milliseconds(100)));
+            rescues.push_back(std::make_unique<zt::test::PipeRescue>(path, std::chrono::milliseconds(100)));
     }
+}
+
+void putSpecials(const zt::test::TempDir &dir, zt::test::Special kind, const QStringList &names,
+                 std::vector<std::unique_ptr<zt::test::PipeRescue>> &rescues)
+{
+    putSpecials(dir.path(), kind, names, rescues);
 }
 
 const Mode kModes[] = {
@@ -414,15 +428,20 @@ TEST(BesideFiles, APartialWhoseLockAnotherAccountKeepsStays)
 }
 
 // What a user puts under the lock file name of one of the program's
-// temporaries (a named pipe, a socket, a folder) is no lock of the
+// temporaries (a named pipe, a socket, a folder, a link) is no lock of the
 // program's: every sweep (at a club's open and compact, of a writer's
-// copies, of an archive's, of an extraction's) looks at the name before it
-// opens anything, leaves the name and its temporary as they are and returns
-// at once, never waiting on a pipe for a writer that does not come.
+// copies, of an archive's, of an extraction's, of the private work folders
+// that an import, a backup, a restore, an export or a conversion makes
+// first) looks at the name before it opens anything, leaves the name and
+// its temporary as they are and returns at once, never waiting on a pipe
+// for a writer that does not come.
 TEST(BesideFiles, WhatIsNoPlainFileUnderALockNameIsLeftAloneAtOnce)
 {
     const QStringList clubCopies = {"club.zdb.compact-77-1", "club.zdb.repair-77-2",   "club.zdb.new-77-3",
                                     "club.zdb.restore-77-4", "club.zdb.part.new-77-5", "club.zdb.part"};
+    // A work folder of a killed run with a file in it, and its lock file's name.
+    const QStringList workFolder = {"ZentallyTemp-abcdef/import.txt"};
+    const QStringList workFolderLock = {"ZentallyTemp-abcdef.lck"};
     const struct
     {
         const char *sweep;
@@ -432,6 +451,11 @@ TEST(BesideFiles, WhatIsNoPlainFileUnderALockNameIsLeftAloneAtOnce)
         // syncs take what the disk gives them; a pipe waited on past 100 ms
         // shows on every row by its rescue).
         bool onlyTheSweep = true;
+        // The lock files' names, when they are not "<temporary>.lck".
+        QStringList locks = {};
+        // Whether the temporaries lie in the per-user cache folder (the
+        // work folders) instead of beside a club.
+        bool inCache = false;
     } sweeps[] = {
         {"a club's open", clubCopies,
          [](const QString &folder) { Database opened(folder + "/club.zdb", OpenMode::Shared); }, false},
@@ -450,23 +474,42 @@ TEST(BesideFiles, WhatIsNoPlainFileUnderALockNameIsLeftAloneAtOnce)
                  PartialWriter::Archive);
          }},
         {"an extraction's copies", {".zt-abcdef.part"}, [](const QString &folder) { sweepFixedPartials(folder); }},
+        // An import's new work folder (File > Import): the same sweep runs
+        // first for every kind of work folder.
+        {"a new work folder", workFolder, [](const QString &) { const WorkFolder fresh("ZentallyTemp"); }, false,
+         workFolderLock, true},
+        {"the work folders' sweep", workFolder, [](const QString &) { SweepWorkFolders("ZentallyTemp"); }, false,
+         workFolderLock, true},
     };
+    const QByteArray cacheHomeWas = qgetenv("XDG_CACHE_HOME");
+    const bool cacheHomeSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const auto restoreCacheHome = qScopeGuard(
+        [&] { cacheHomeSet ? void(qputenv("XDG_CACHE_HOME", cacheHomeWas)) : void(qunsetenv("XDG_CACHE_HOME")); });
     for (const auto &sweep : sweeps) {
-        for (const zt::test::Special kind : zt::test::kLockNameSpecials) {
+        for (const zt::test::Special kind : {zt::test::Special::Pipe, zt::test::Special::Socket,
+                                             zt::test::Special::Folder, zt::test::Special::LinkToZero}) {
             SCOPED_TRACE(std::string(sweep.sweep) + ", " + zt::test::specialName(kind));
             zt::test::TempDir dir;
+            QString folder = dir.path();
+            if (sweep.inCache) {
+                qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.file("cache")));
+                folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+                ASSERT_TRUE(QDir().mkpath(folder));
+            }
+            const auto in = [&folder](const QString &name) { return QDir(folder).filePath(name); };
             if (sweep.temporaries == clubCopies)
                 makeDatabase(dir, {0644, ::getegid()});
-            QStringList locks;
+            QStringList locks = sweep.locks;
             for (const QString &temporary : sweep.temporaries) {
-                ASSERT_TRUE(writeBytes(dir.file(temporary), "the user's"));
-                if (!temporary.endsWith(".q1w2e3"))
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(in(temporary)).absolutePath()));
+                ASSERT_TRUE(writeBytes(in(temporary), "the user's"));
+                if (sweep.locks.isEmpty() && !temporary.endsWith(".q1w2e3"))
                     locks << temporary + ".lck";
             }
             std::vector<std::unique_ptr<zt::test::PipeRescue>> rescues;
-            putSpecials(dir, kind, locks, rescues);
-            const QStringList before = entriesIn(dir);
-            const mode_t kindBefore = kindOf(dir.file(locks.first()));
+            putSpecials(folder, kind, locks, rescues);
+            const QStringList before = entriesIn(folder);
+            const mode_t kindBefore = kindOf(in(locks.first()));
 
             QElapsedTimer clock;
             clock.start();
@@ -478,13 +521,13 @@ TEST(BesideFiles, WhatIsNoPlainFileUnderALockNameIsLeftAloneAtOnce)
                 EXPECT_LT(took, 100);
             }
 
-            QStringList after = entriesIn(dir);
+            QStringList after = entriesIn(folder);
             after.removeAll("club.zdb.lck"); // the open's own lock file
             EXPECT_EQ(after, before);
             for (const QString &temporary : sweep.temporaries)
-                EXPECT_EQ(readBytes(dir.file(temporary)), "the user's") << temporary.toStdString();
+                EXPECT_EQ(readBytes(in(temporary)), "the user's") << temporary.toStdString();
             for (const QString &lock : locks)
-                EXPECT_EQ(kindOf(dir.file(lock)), kindBefore) << lock.toStdString();
+                EXPECT_EQ(kindOf(in(lock)), kindBefore) << lock.toStdString();
         }
     }
 }
