@@ -126,10 +126,10 @@ TEST_F(CodeListsFollowTheClub, CodesAddedAndRenamedElsewhereAreOfferedByEveryLis
           {"frmFamily", "CSCboGroup_1"},
           {"frmRptFinancial", "CSCboGroup_1"}}},
         {"facility",
-         "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'North Pool')",
-         "UPDATE PoolCodes SET pool_name = 'Northside Pool' WHERE pool_abbr = 'NOR'",
-         "North Pool",
-         "Northside Pool",
+         "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'Norwood Pool')",
+         "UPDATE PoolCodes SET pool_name = 'Norwood Lanes' WHERE pool_abbr = 'NOR'",
+         "Norwood Pool",
+         "Norwood Lanes",
          {{"frmFamAddEdit.add", "cboFacility_0"},
           {"frmFamAddEditAth.add", "cboFacility_0"},
           {"frmFamily", "cboFacility_0"},
@@ -154,8 +154,9 @@ TEST_F(CodeListsFollowTheClub, CodesAddedAndRenamedElsewhereAreOfferedByEveryLis
                     looked = true;
                     const QList<QStringList> rows = offered(w, where.control);
                     EXPECT_TRUE(offers(rows, shown)) << shown.toStdString() << " not offered";
-                    if (renamed)
+                    if (renamed) {
                         EXPECT_FALSE(offers(rows, code.added)) << "the old name is still offered";
+                    }
                 });
                 EXPECT_TRUE(looked);
             }
@@ -184,10 +185,10 @@ TEST_F(CodeListsFollowTheClub, TheOneFacilityDefaultIsJudgedOnTheClubsFacilities
     for (const auto &step : steps) {
         if (step.change)
             other->execute(QString::fromLatin1(step.change));
-        for (const char *window : {"frmRptFinancial", "frmFamily"}) {
-            SCOPED_TRACE(std::string(step.change ? step.change : "as the club was read") + " / " + window);
+        for (const char *key : {"frmRptFinancial", "frmFamily"}) {
+            SCOPED_TRACE(std::string(step.change ? step.change : "as the club was read") + " / " + key);
             bool looked = false;
-            openAndLook(catalogEntry(QLatin1String(window)), [&](QWidget &w) {
+            openAndLook(catalogEntry(QLatin1String(key)), [&](QWidget &w) {
                 looked = true;
                 auto *facility = w.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"));
                 ASSERT_NE(facility, nullptr);
