@@ -71,9 +71,10 @@ bool ReadKeptCodeMisses();
 // chosen): the lists the club's code tables changed since they were read
 // are read again, at the cost of one look-up when nothing changed. Does
 // nothing while lookups keep to the lists, while a look is under way
-// already (a wait for another workstation's lock lets events run), or
-// where the lists did not come from the open club. A look or read that
-// fails leaves the lists as they are, to be looked at again next time.
+// already, or where the lists did not come from the open club. It never
+// waits for another workstation's lock: a look or read that fails (kept
+// out, or any other error) leaves the lists as they are, to be looked at
+// again next time.
 // True when a list was read again.
 bool FreshenCodeLists();
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/no_lock_wait.h"
 #include "schema/code_change_counts.h"
 
 #include <sqlite3.h>
@@ -319,8 +320,12 @@ public:
     bool readChangedLists() override
     {
         db::Database &club = *gDataDB;
-        if (gCodeLists.countsClub != club.path() || !gCodeLists.clubCounts)
+        if (gCodeLists.countsClub != club.path() || !gCodeLists.clubCounts || db::isLentToWorker(club))
             return false;
+        // Never a wait for another workstation: a look kept out by its lock
+        // fails at once, and the lists offered are those read before (the
+        // window's own reads wait and ask as they do).
+        const db::NoLockWait noWait(club);
         // The one look-up when nothing changed.
         const ChangeCounts counts = CodeChangeCounts(club);
         bool read = false;

@@ -8,6 +8,7 @@
 #include "platform/db/money.h"
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
+#include "support/other_workstation.h"
 
 #include <QScopeGuard>
 
@@ -538,4 +539,26 @@ TEST_F(CodesAddedElsewhere, NoLookWhileDrawingNorWhereTheCountTellsNothing)
     EXPECT_FALSE(FreshenCodeLists());
     EXPECT_TRUE(log.take().isEmpty());
     EXPECT_EQ(GetFacilityName("NOR"), "North Pool");
+}
+
+// Another workstation's commit under way keeps every reader out: the look
+// does not wait for it, the lists offered are those read before, and the
+// next offer after it reads them again.
+TEST_F(CodesAddedElsewhere, ALookKeptOutByAnotherWorkstationDoesNotWaitForIt)
+{
+    other->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'Norwood Pool')");
+    const auto listed = [] {
+        return std::any_of(gPoolArray.cbegin(), gPoolArray.cend(),
+                           [](const FacilityEntry &f) { return f.pool_abbr == "NOR"; });
+    };
+    const qint64 pauses = gDataDB->lockPauses();
+    {
+        zt::test::OtherWorkstation holding(gDataDB->path(), zt::test::OtherWorkstation::KeepingReadersOut,
+                                           std::chrono::minutes(2));
+        EXPECT_FALSE(FreshenCodeLists());
+    }
+    EXPECT_EQ(gDataDB->lockPauses(), pauses);
+    EXPECT_FALSE(listed());
+    EXPECT_TRUE(FreshenCodeLists());
+    EXPECT_TRUE(listed());
 }
