@@ -8,27 +8,69 @@
 #include "windows/catalog_fixture.h"
 
 #include <QComboBox>
+#include <QTableView>
 
 namespace zt::test {
 
 namespace {
 
+// A code's name as a list shows it: without the brackets of an account
+// and the "  (Income)" after a category.
+QString nameIn(QString cell)
+{
+    cell = cell.trimmed();
+    const qsizetype side = cell.indexOf(QLatin1String("  ("));
+    if (side > 0 && cell.endsWith(QLatin1Char(')')))
+        cell = cell.left(side);
+    if (cell.startsWith(QLatin1Char('[')) && cell.endsWith(QLatin1Char(']')))
+        cell = cell.mid(1, cell.size() - 2);
+    return cell;
+}
+
+// The rows of the picker that the named button opens, each as its cells.
+QList<QStringList> picked(QWidget &w, const char *button)
+{
+    QList<QStringList> rows;
+    bool shown = false;
+    {
+        ui::ScopedModalDriver picker([&](QDialog &d) {
+            shown = true;
+            auto *grid = d.findChild<QTableView *>(QStringLiteral("TDBGridGrp"));
+            if (!grid || !grid->model())
+                return int(QDialog::Rejected);
+            const QAbstractItemModel *m = grid->model();
+            for (int r = 0; r < m->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < m->columnCount(); ++c)
+                    cells << nameIn(m->index(r, c).data().toString());
+                rows << cells;
+            }
+            return int(QDialog::Rejected);
+        });
+        clickOn(w, button);
+    }
+    EXPECT_TRUE(shown) << button << " opened no picker";
+    return rows;
+}
+
 // The rows a drop-down offers, each as its columns (a plain drop-down's
-// rows are one column).
+// rows are one column), or the rows of the picker a button opens.
 QList<QStringList> offered(QWidget &w, const char *control)
 {
+    if (QLatin1String(control).startsWith(QLatin1String("cmd")))
+        return picked(w, control);
     QList<QStringList> rows;
     QWidget *named = w.findChild<QWidget *>(QLatin1String(control));
     if (auto *combo = qobject_cast<ui::MultiColumnCombo *>(named)) {
         for (int r = 0; r < combo->listCount(); ++r) {
             QStringList columns;
             for (int c = 0; c < 2; ++c)
-                columns << combo->column(r, c).trimmed();
+                columns << nameIn(combo->column(r, c));
             rows << columns;
         }
     } else if (auto *box = qobject_cast<QComboBox *>(named)) {
         for (int r = 0; r < box->count(); ++r)
-            rows << QStringList{box->itemText(r).trimmed()};
+            rows << QStringList{nameIn(box->itemText(r))};
     } else {
         ADD_FAILURE() << "no drop-down " << control << " in " << w.objectName().toStdString();
     }
@@ -93,21 +135,21 @@ TEST_F(CodeListsFollowTheClub, CodesAddedAndRenamedElsewhereAreOfferedByEveryLis
         {"checkbook category",
          "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Fundraising', 'I')",
          "UPDATE ChkCategories SET cat_desc = 'Fund Drive' WHERE cat_desc = 'Fundraising'",
-         "Fundraising  (Income)",
-         "Fund Drive  (Income)",
-         {{"frmChkRegisterAddEdit.add", "cboChkCat_0"}}},
+         "Fundraising",
+         "Fund Drive",
+         {{"frmChkRegisterAddEdit.add", "cboChkCat_0"}, {"frmChkReports", "cmdCategorySelect"}}},
         {"checkbook subcategory",
          "INSERT INTO ChkSubCategories (sub_desc) VALUES ('Raffle')",
          "UPDATE ChkSubCategories SET sub_desc = 'Silent Auction' WHERE sub_desc = 'Raffle'",
          "Raffle",
          "Silent Auction",
-         {{"frmChkRegisterAddEdit.add", "cboChkCat_1"}}},
+         {{"frmChkRegisterAddEdit.add", "cboChkCat_1"}, {"frmChkReports", "cmdCategorySelect"}}},
         {"checkbook account",
-         "INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'A')",
+         "INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'B')",
          "UPDATE ChkAccount SET acct_name = 'Reserve Fund' WHERE acct_name = 'Club Savings'",
-         "[Club Savings]  (Transfer)",
-         "[Reserve Fund]  (Transfer)",
-         {{"frmChkRegisterAddEdit.add", "cboChkCat_0"}}},
+         "Club Savings",
+         "Reserve Fund",
+         {{"frmChkRegisterAddEdit.add", "cboChkCat_0"}, {"frmChkReports", "cmdAccountSelect"}}},
         {"group",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'Public Relations', 0)",
          "UPDATE GroupCodes SET DESC = 'Press' WHERE ABBR = 'PR'",
