@@ -137,10 +137,20 @@ void noteRead(db::Database &club, const std::optional<ChangeCounts> &counts, Whi
         gCodeLists.countsClub = club.path();
         gCodeLists.readAtChanges.clear();
     }
-    gCodeLists.clubCounts = counts.has_value();
+    // Counts that could not be read from a club that keeps them (kept out
+    // by another workstation, say) leave the list to be read again.
+    bool kept = counts.has_value();
+    if (!kept) {
+        try {
+            kept = club.hasTable(QLatin1String(CodeChangeCountsTable));
+        } catch (const DbError &) {
+            kept = gCodeLists.clubCounts;
+        }
+    }
+    gCodeLists.clubCounts = kept;
     for (const QString &table : tablesOf(list)) {
-        if (counts)
-            gCodeLists.readAtChanges.insert(table, complete ? counts->value(table, 0) : -1);
+        if (kept)
+            gCodeLists.readAtChanges.insert(table, counts && complete ? counts->value(table, 0) : -1);
         else
             gCodeLists.readAtChanges.remove(table);
     }
