@@ -117,6 +117,16 @@ struct CodeLists
     ClubStamp lastAsked{-1, -1};
     // The misses of lookups that kept to the lists, not asked for yet.
     QList<CodeMiss> keptMisses;
+
+    // The club file the counts below belong to (any connection to it, in
+    // either user mode), and whether it keeps a count of the changes of its
+    // code tables at all.
+    QString countsClub;
+    bool clubCounts = false;
+    // By code table, the club's count of its changes when its list was
+    // last read (-1: that read did not complete). A table without an entry
+    // belongs to a list not read from this club.
+    QHash<QString, qint64> readAtChanges;
 };
 
 inline CodeLists gCodeLists;

@@ -3,6 +3,9 @@
 #include "core/code_list_state.h"
 #include "core/connections.h"
 #include "platform/db/case_fold.h"
+#include "platform/db/db_error.h"
+
+#include <QScopeGuard>
 
 namespace zt {
 
@@ -143,6 +146,21 @@ const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
 }
 
 } // namespace
+
+bool FreshenCodeLists()
+{
+    static bool looking = false;
+    if (looking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
+        return false;
+    looking = true;
+    const auto done = qScopeGuard([] { looking = false; });
+    try {
+        return gCodeMissReader->readChangedLists();
+    } catch (const DbError &) {
+        // The lists stay as they were read; the next offer looks again.
+    }
+    return false;
+}
 
 QString GetInvoiceReportName(const QString &code)
 {

@@ -34,6 +34,10 @@ public:
     virtual bool inClub(const CodeMiss &miss) = 0;
     // Reads the list again, replacing it whole once all of it is read.
     virtual void readList(CodeList list) = 0;
+    // Reads again, each whole, the lists whose tables the club has changed
+    // since they were read, as its count of their changes tells. True when
+    // a list was read again.
+    virtual bool readChangedLists() { return false; }
 };
 inline CodeMissReader *gCodeMissReader = nullptr;
 
@@ -62,6 +66,17 @@ void CodeListRead(CodeList list, const void *club);
 // once, reading again the lists that lack them. True when a list was read
 // again. Throws DbError; the misses not asked for yet stay kept.
 bool ReadKeptCodeMisses();
+
+// Before a list is offered (a drop-down or a filter filled, a default
+// chosen): the lists the club's code tables changed since they were read
+// are read again, at the cost of one look-up when nothing changed. Does
+// nothing while lookups keep to the lists, while a look is under way
+// already, or where the lists did not come from the open club. It never
+// waits for another workstation's lock: a look or read that fails (kept
+// out, or any other error) leaves the lists as they are, to be looked at
+// again next time.
+// True when a list was read again.
+bool FreshenCodeLists();
 
 // Invoice categories (indexes 1 to 5), matched by the trimmed code, case included.
 QString GetInvoiceReportName(const QString &code); // both report lines joined

@@ -107,6 +107,7 @@ void saveMemory(const GridArray &grid, const QString &path)
 
 void LoadGroupSelectGrid(int gridType, GridArray &grid)
 {
+    FreshenCodeLists();
     startGrid(grid, 2, QStringLiteral("---"), gridType == 1 ? QStringLiteral("Undefined") : QStringLiteral("Generic"));
     // The list's last record is its empty end record.
     for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
@@ -121,6 +122,7 @@ void LoadGroupSelectGrid(int gridType, GridArray &grid)
 
 void LoadChkSelectGrid(const QString &kinds, const QString &accountTypes, GridArray &grid)
 {
+    FreshenCodeLists();
     startGrid(grid, 3, 0, gReportWordReader ? gReportWordReader(QStringLiteral("l_other")) : QString());
     for (const CategoryEntry &e : gInvSubArray) {
         if (e.kind.isEmpty() || !kinds.contains(e.kind))

@@ -5,6 +5,7 @@
 #include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
 #include "schema/club_tables.h"
+#include "schema/code_change_counts.h"
 
 #include <exception>
 
@@ -84,6 +85,21 @@ bool createClubTable(db::Database &db, const QString &tableName)
     return false;
 }
 
+// A code table comes with the count of its changes (the table of counts
+// made with the club's first code table).
+bool createCodeTable(db::Database &db, const QString &tableName)
+{
+    if (!createClubTable(db, tableName))
+        return false;
+    try {
+        AddCodeChangeCounts(db);
+        return true;
+    } catch (const DbError &e) {
+        schema_msg::reportError(ClubTableCreatorContext(tableName), e.number(), e.description());
+    }
+    return false;
+}
+
 } // namespace
 
 bool CreateZTAgeGroupsTable(db::Database &db) { return createClubTable(db, club::AgeGroups); }
@@ -93,18 +109,18 @@ bool CreateZTTransactionTable(db::Database &db) { return createClubTable(db, clu
 bool CreateZTHistoryTable(db::Database &db) { return createClubTable(db, club::History); }
 bool CreateZTCloseOutHistoryTable(db::Database &db) { return createClubTable(db, club::CloseOutHistory); }
 bool CreateZTTranEditTable(db::Database &db) { return createClubTable(db, club::TranEdit); }
-bool CreateZTGroupCodesTable(db::Database &db) { return createClubTable(db, club::GroupCodes); }
+bool CreateZTGroupCodesTable(db::Database &db) { return createCodeTable(db, club::GroupCodes); }
 bool CreateZTGroupPayCodesTable(db::Database &db) { return createClubTable(db, club::GroupPayCodes); }
-bool CreateZTSpecialPayCodesTable(db::Database &db) { return createClubTable(db, club::SpecialPayCodes); }
+bool CreateZTSpecialPayCodesTable(db::Database &db) { return createCodeTable(db, club::SpecialPayCodes); }
 bool CreateZTInvoiceMsgTable(db::Database &db) { return createClubTable(db, club::InvoiceMsg); }
 bool CreateZTInvoiceEmailMsgTable(db::Database &db) { return createClubTable(db, club::InvoiceEmailMsg); }
 bool CreateZTItemCodesTable(db::Database &db) { return createClubTable(db, club::ItemCodes); }
-bool CreateZTFacilityCodesTable(db::Database &db) { return createClubTable(db, club::PoolCodes); }
-bool CreateZTinvoiceCodesTable(db::Database &db) { return createClubTable(db, club::InvoiceCodes); }
+bool CreateZTFacilityCodesTable(db::Database &db) { return createCodeTable(db, club::PoolCodes); }
+bool CreateZTinvoiceCodesTable(db::Database &db) { return createCodeTable(db, club::InvoiceCodes); }
 bool CreateZTInvoiceSplitTranTable(db::Database &db) { return createClubTable(db, club::InvoiceSplitTran); }
-bool CreateZTInvoiceSubCategoriesTable(db::Database &db) { return createClubTable(db, club::InvoiceSubCategories); }
-bool CreateZTDescriptionsTable(db::Database &db) { return createClubTable(db, club::Descriptions); }
-bool CreateZTChkAccountTable(db::Database &db) { return createClubTable(db, club::ChkAccount); }
+bool CreateZTInvoiceSubCategoriesTable(db::Database &db) { return createCodeTable(db, club::InvoiceSubCategories); }
+bool CreateZTDescriptionsTable(db::Database &db) { return createCodeTable(db, club::Descriptions); }
+bool CreateZTChkAccountTable(db::Database &db) { return createCodeTable(db, club::ChkAccount); }
 bool CreateZTChkTransTable(db::Database &db)
 {
     if (!createClubTable(db, club::ChkTrans))
@@ -119,8 +135,8 @@ bool CreateZTChkTransTable(db::Database &db)
     return false;
 }
 bool CreateZTChkSplitTranTable(db::Database &db) { return createClubTable(db, club::ChkSplitTran); }
-bool CreateZTChkCategoriesTable(db::Database &db) { return createClubTable(db, club::ChkCategories); }
-bool CreateZTChksubCategoriesTable(db::Database &db) { return createClubTable(db, club::ChkSubCategories); }
+bool CreateZTChkCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkCategories); }
+bool CreateZTChksubCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkSubCategories); }
 bool CreateZTChkMemorizedTranTable(db::Database &db) { return createClubTable(db, club::ChkMemorizedTran); }
 bool CreateZTChkEmployeeListTable(db::Database &db) { return createClubTable(db, club::ChkEmployeeList); }
 bool CreateZTChkPayrollPercentagesTable(db::Database &db) { return createClubTable(db, club::ChkPayrollPercentages); }

@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
+#include "schema/code_change_counts.h"
 
 #include <QDate>
 #include <QSet>
@@ -486,6 +487,13 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
     } catch (const std::exception &) {
         if (!holds([&] { return HasChkChangeCounts(clubDb); }))
             schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
+    }
+    // The count of changes of the code tables, kept by the club from now on.
+    try {
+        if (!HasCodeChangeCounts(clubDb))
+            AddCodeChangeCounts(clubDb);
+    } catch (const std::exception &) {
+        schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
     }
 }
 

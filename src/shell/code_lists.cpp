@@ -7,8 +7,14 @@
 #include "core/settings.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/no_lock_wait.h"
+#include "schema/code_change_counts.h"
 
 #include <sqlite3.h>
+
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace zt {
 
@@ -39,16 +45,18 @@ Money moneyOf(const db::ResultSet &rs, int row, const char *column)
 
 // Reads a query's rows into `list`: the rows at 0..n-1 and one empty record
 // at n. Each row is one guarded step, so a bad row is left as far as it got.
+// True when every step did its work.
 template <class Entry, class Fill>
-void loadWithEndRecord(const char *context, db::Database &dataDb, const QString &sql, QList<Entry> &list, Fill fill)
+bool loadWithEndRecord(const char *context, db::Database &dataDb, const QString &sql, QList<Entry> &list, Fill fill)
 {
     ErrorGuard guard(QString::fromLatin1(context));
     db::ResultSet rs;
     if (guard.step([&] { rs = dataDb.select(sql); }) != ErrorGuard::Outcome::Done)
-        return;
+        return false;
     list = QList<Entry>(rs.size() + 1);
     for (int i = 0; i < rs.size() && !guard.abandoned(); ++i)
         guard.step([&] { fill(rs, i, list[i]); });
+    return !guard.failed();
 }
 
 // The same list read whole, or not at all: throws DbError.
@@ -61,9 +69,99 @@ template <class Entry, class Fill> QList<Entry> readWithEndRecord(db::Database &
     return list;
 }
 
+// The lists by the code tables they are read from, for the club's count of
+// their changes (schema/code_change_counts.h).
+enum class Which {
+    Groups,
+    Pools,
+    PayCodes,
+    InvoiceCodes,
+    Categories,
+    TranDescs
+};
+struct ListTables
+{
+    Which list;
+    QStringList tables;
+};
+const ListTables kListTables[] = {
+    {Which::Groups, {QStringLiteral("GroupCodes")}},
+    {Which::Pools, {QStringLiteral("PoolCodes")}},
+    {Which::PayCodes, {QStringLiteral("SpecialPayCodes")}},
+    {Which::InvoiceCodes, {QStringLiteral("InvoiceCodes")}},
+    {Which::Categories,
+     {QStringLiteral("InvoiceSubCategories"), QStringLiteral("ChkCategories"), QStringLiteral("ChkSubCategories"),
+      QStringLiteral("ChkAccount")}},
+    {Which::TranDescs, {QStringLiteral("Descriptions")}},
+};
+
+const QStringList &tablesOf(Which list)
+{
+    for (const ListTables &l : kListTables)
+        if (l.list == list)
+            return l.tables;
+    Q_UNREACHABLE();
+}
+
+Which whichOf(CodeList list)
+{
+    switch (list) {
+    case CodeList::Groups: return Which::Groups;
+    case CodeList::Facilities: return Which::Pools;
+    case CodeList::InvoiceCodes: return Which::InvoiceCodes;
+    case CodeList::Categories: return Which::Categories;
+    }
+    Q_UNREACHABLE();
+}
+
+using ChangeCounts = QHash<QString, qint64>;
+
+// The club's counts before a list is read from it; none where the club
+// keeps no counts (or they could not be read: the list is then looked at
+// again when it is next offered).
+std::optional<ChangeCounts> countsBeforeRead(db::Database &club)
+{
+    try {
+        return CodeChangeCounts(club);
+    } catch (const DbError &) {
+        return std::nullopt;
+    }
+}
+
+// A list was read from `club` after its counts were `counts`: it stands
+// until they move. A read that did not complete is read again at the next
+// offer.
+void noteRead(db::Database &club, const std::optional<ChangeCounts> &counts, Which list, bool complete)
+{
+    if (gCodeLists.countsClub != club.path()) {
+        gCodeLists.countsClub = club.path();
+        gCodeLists.readAtChanges.clear();
+    }
+    // Counts that could not be read from a club that keeps them (kept out
+    // by another workstation, say) leave the list to be read again.
+    bool kept = counts.has_value();
+    if (!kept) {
+        try {
+            kept = club.hasTable(QLatin1String(CodeChangeCountsTable));
+        } catch (const DbError &) {
+            kept = gCodeLists.clubCounts;
+        }
+    }
+    gCodeLists.clubCounts = kept;
+    for (const QString &table : tablesOf(list)) {
+        if (kept)
+            gCodeLists.readAtChanges.insert(table, counts && complete ? counts->value(table, 0) : -1);
+        else
+            gCodeLists.readAtChanges.remove(table);
+    }
+}
+
 const QString kGroupsQuery = QStringLiteral("SELECT * FROM \"GroupCodes\" ORDER BY \"TYPE\", \"ABBR\"");
 const QString kPoolsQuery = QStringLiteral("SELECT * FROM \"PoolCodes\" ORDER BY \"pool_abbr\"");
 const QString kInvoiceCodesQuery = QStringLiteral("SELECT * FROM \"InvoiceCodes\" ORDER BY \"row_no\"");
+const QString kPayCodesQuery = QStringLiteral("SELECT * FROM \"SpecialPayCodes\" ORDER BY \"pay_code\"");
+const QString kTranDescsQuery =
+    QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid");
 
 void fillGroup(const db::ResultSet &rs, int i, GroupCodeEntry &e)
 {
@@ -71,6 +169,16 @@ void fillGroup(const db::ResultSet &rs, int i, GroupCodeEntry &e)
     e.Desc = textOf(rs, i, "DESC");
     e.Code = qint32(numberOf(rs, i, "CODE"));
     e.Type = quint8(numberOf(rs, i, "TYPE"));
+}
+
+void fillPayCode(const db::ResultSet &rs, int i, PayCodeEntry &e)
+{
+    e.pay_code = textOf(rs, i, "pay_code");
+    e.std_1 = moneyOf(rs, i, "std_1");
+    e.std_2 = moneyOf(rs, i, "std_2");
+    e.std_3 = moneyOf(rs, i, "std_3");
+    e.std_4 = moneyOf(rs, i, "std_4");
+    e.std_5 = moneyOf(rs, i, "std_5");
 }
 
 void fillPool(const db::ResultSet &rs, int i, FacilityEntry &e)
@@ -213,10 +321,63 @@ public:
     void readList(CodeList list) override
     {
         db::Database &club = *gDataDB;
+        const std::optional<ChangeCounts> counts = gCodeLists.clubCounts ? countsBeforeRead(club) : std::nullopt;
+        readWhole(club, whichOf(list));
+        if (counts)
+            noteRead(club, counts, whichOf(list), true);
+    }
+
+    bool readChangedLists() override
+    {
+        db::Database &club = *gDataDB;
+        if (gCodeLists.countsClub != club.path() || !gCodeLists.clubCounts || db::isLentToWorker(club))
+            return false;
+        // Never a wait for another workstation: a look kept out by its lock
+        // fails at once, and the lists offered are those read before (the
+        // window's own reads wait and ask as they do).
+        const db::NoLockWait noWait(club);
+        // The one look-up when nothing changed.
+        const ChangeCounts counts = CodeChangeCounts(club);
+        bool read = false;
+        for (const ListTables &l : kListTables) {
+            bool fromClub = false;
+            bool moved = false;
+            for (const QString &table : l.tables) {
+                const auto seen = gCodeLists.readAtChanges.constFind(table);
+                if (seen == gCodeLists.readAtChanges.constEnd())
+                    continue;
+                fromClub = true;
+                moved = moved || *seen != counts.value(table, 0);
+            }
+            if (!fromClub || !moved)
+                continue;
+            readWhole(club, l.list);
+            noteRead(club, counts, l.list, true);
+            read = true;
+        }
+        return read;
+    }
+
+private:
+    // Reads a list whole and puts it in place of the one in memory; throws
+    // DbError, the list kept as it was.
+    static void readWhole(db::Database &club, Which list)
+    {
         switch (list) {
-        case CodeList::Groups: gGroupArray = readWithEndRecord<GroupCodeEntry>(club, kGroupsQuery, fillGroup); break;
-        case CodeList::Facilities: gPoolArray = readWithEndRecord<FacilityEntry>(club, kPoolsQuery, fillPool); break;
-        case CodeList::InvoiceCodes: {
+        case Which::Groups: gGroupArray = readWithEndRecord<GroupCodeEntry>(club, kGroupsQuery, fillGroup); break;
+        case Which::Pools: gPoolArray = readWithEndRecord<FacilityEntry>(club, kPoolsQuery, fillPool); break;
+        case Which::PayCodes:
+            gPayCodeArray = readWithEndRecord<PayCodeEntry>(club, kPayCodesQuery, fillPayCode);
+            return;
+        case Which::TranDescs: {
+            const db::ResultSet rs = club.select(kTranDescsQuery);
+            QStringList descs;
+            for (int i = 0; i < rs.size(); ++i)
+                descs << rs.value(i, QStringLiteral("desc_name")).toString();
+            gTranDescArray = descs.isEmpty() ? QStringList{QStringLiteral("Payment")} : descs;
+            return;
+        }
+        case Which::InvoiceCodes: {
             const db::ResultSet rs = club.select(kInvoiceCodesQuery);
             QList<InvoiceCodeEntry> codes(rs.isEmpty() ? 1 : 6);
             for (int i = 0; i < rs.size(); ++i)
@@ -224,7 +385,7 @@ public:
             gInvCodeArray = codes;
             break;
         }
-        case CodeList::Categories: {
+        case Which::Categories: {
             QList<CategoryEntry> all{blankCategory()};
             for (const Run &run : kRuns) {
                 const db::ResultSet rs = club.select(QString::fromLatin1(run.sql));
@@ -238,7 +399,14 @@ public:
             break;
         }
         }
-        CodeListRead(list, &club);
+        switch (list) {
+        case Which::Groups: CodeListRead(CodeList::Groups, &club); break;
+        case Which::Pools: CodeListRead(CodeList::Facilities, &club); break;
+        case Which::InvoiceCodes: CodeListRead(CodeList::InvoiceCodes, &club); break;
+        case Which::Categories: CodeListRead(CodeList::Categories, &club); break;
+        case Which::PayCodes:
+        case Which::TranDescs: break;
+        }
     }
 };
 
@@ -256,49 +424,55 @@ void listRead(CodeList list, db::Database &dataDb)
 
 void GetGroups(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetGroups", dataDb, kGroupsQuery, gGroupArray, fillGroup);
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
+    const bool complete = loadWithEndRecord("basUtil.GetGroups", dataDb, kGroupsQuery, gGroupArray, fillGroup);
     listRead(CodeList::Groups, dataDb);
+    noteRead(dataDb, counts, Which::Groups, complete);
 }
 
 void GetPools(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetPools", dataDb, kPoolsQuery, gPoolArray, fillPool);
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
+    const bool complete = loadWithEndRecord("basUtil.GetPools", dataDb, kPoolsQuery, gPoolArray, fillPool);
     listRead(CodeList::Facilities, dataDb);
+    noteRead(dataDb, counts, Which::Pools, complete);
 }
 
 void GetPayCodes(db::Database &dataDb)
 {
-    loadWithEndRecord("basUtil.GetPayCodes", dataDb,
-                      QStringLiteral("SELECT * FROM \"SpecialPayCodes\" ORDER BY \"pay_code\""), gPayCodeArray,
-                      [](const db::ResultSet &rs, int i, PayCodeEntry &e) {
-                          e.pay_code = textOf(rs, i, "pay_code");
-                          e.std_1 = moneyOf(rs, i, "std_1");
-                          e.std_2 = moneyOf(rs, i, "std_2");
-                          e.std_3 = moneyOf(rs, i, "std_3");
-                          e.std_4 = moneyOf(rs, i, "std_4");
-                          e.std_5 = moneyOf(rs, i, "std_5");
-                      });
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
+    const bool complete = loadWithEndRecord("basUtil.GetPayCodes", dataDb, kPayCodesQuery, gPayCodeArray, fillPayCode);
+    gCodeMissReader = &gClubCodeReader;
+    noteRead(dataDb, counts, Which::PayCodes, complete);
 }
 
 void GetInvoiceCodes(db::Database &dataDb)
 {
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
     ErrorGuard guard(QStringLiteral("basUtil.GetInvoiceCodes"));
     db::ResultSet rs;
-    if (guard.step([&] { rs = dataDb.select(kInvoiceCodesQuery); }) != ErrorGuard::Outcome::Done)
+    if (guard.step([&] { rs = dataDb.select(kInvoiceCodesQuery); }) != ErrorGuard::Outcome::Done) {
+        noteRead(dataDb, counts, Which::InvoiceCodes, false);
         return;
+    }
     listRead(CodeList::InvoiceCodes, dataDb);
     if (rs.isEmpty()) {
         gInvCodeArray = QList<InvoiceCodeEntry>(1);
+        noteRead(dataDb, counts, Which::InvoiceCodes, true);
         return;
     }
     gInvCodeArray = QList<InvoiceCodeEntry>(6);
     for (int i = 0; i < rs.size() && !guard.abandoned(); ++i)
         guard.step([&] { fillInvoiceCode(rs, i, gInvCodeArray); });
+    noteRead(dataDb, counts, Which::InvoiceCodes, !guard.failed());
 }
 
 void gLoadInvSubArray(db::Database &dataDb)
 {
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
     ErrorGuard guard(QStringLiteral("basUtil.gLoadInvSubArray"));
+    // Noted whole once the runs are read, as far as they got.
+    const auto noted = qScopeGuard([&] { noteRead(dataDb, counts, Which::Categories, !guard.failed()); });
     gInvSubArray = {blankCategory()};
     listRead(CodeList::Categories, dataDb);
     for (const Run &run : kRuns) {
@@ -318,15 +492,14 @@ void gLoadInvSubArray(db::Database &dataDb)
 
 bool gLoadTranDescArray(db::Database &dataDb)
 {
+    const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
     ErrorGuard guard(QStringLiteral("basUtil.gLoadTranDescArray"));
     db::ResultSet rs;
     // The descriptions shown so far stay until a new read lands.
-    if (guard.step([&] {
-            rs = dataDb.select(
-                QStringLiteral("SELECT \"desc_name\" FROM \"Descriptions\" ORDER BY \"desc_name\", rowid"));
-        })
-        != ErrorGuard::Outcome::Done)
+    if (guard.step([&] { rs = dataDb.select(kTranDescsQuery); }) != ErrorGuard::Outcome::Done) {
+        noteRead(dataDb, counts, Which::TranDescs, false);
         return false;
+    }
     gTranDescArray = {QStringLiteral("Payment")};
     for (int i = 0; i < rs.size() && !guard.abandoned(); ++i) {
         guard.step([&] {
@@ -337,6 +510,8 @@ bool gLoadTranDescArray(db::Database &dataDb)
                 gTranDescArray.append(name);
         });
     }
+    gCodeMissReader = &gClubCodeReader;
+    noteRead(dataDb, counts, Which::TranDescs, !guard.failed());
     return true;
 }
 

@@ -8,11 +8,15 @@
 #include "platform/db/money.h"
 #include "platform/db/table_schema.h"
 #include "shell/code_lists.h"
+#include "support/other_workstation.h"
 
 #include <QScopeGuard>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 using namespace zt;
 using zt::test::ClubFixture;
@@ -410,3 +414,151 @@ TEST_F(CodesAddedElsewhere, ListsOfAnotherConnectionAreNotCompletedFromTheOpenCl
 }
 
 } // namespace
+
+namespace {
+
+// The statements run on a connection while one lives.
+class StatementLog
+{
+public:
+    explicit StatementLog(db::Database &db) : m_db(db.handle())
+    {
+        sqlite3_trace_v2(
+            m_db, SQLITE_TRACE_STMT,
+            [](unsigned, void *self, void *, void *sql) {
+                static_cast<StatementLog *>(self)->m_sql << QString::fromUtf8(static_cast<const char *>(sql));
+                return 0;
+            },
+            this);
+    }
+    ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    StatementLog(const StatementLog &) = delete;
+    StatementLog &operator=(const StatementLog &) = delete;
+
+    // The statements so far, forgotten.
+    QStringList take() { return std::exchange(m_sql, {}); }
+
+private:
+    sqlite3 *m_db;
+    QStringList m_sql;
+};
+
+// The tables the statements read from, in order.
+QStringList tablesRead(const QStringList &statements)
+{
+    QStringList tables;
+    for (const QString &sql : statements) {
+        const qsizetype from = sql.indexOf(" FROM ", 0, Qt::CaseInsensitive);
+        tables << (from < 0 ? sql : sql.mid(from + 6).section(' ', 0, 0).remove('"'));
+    }
+    return tables;
+}
+
+} // namespace
+
+// Before a list is offered, one look-up at the club's count of changes of
+// its code tables tells whether the lists still stand: nothing more is read
+// while nothing the lists hold changed, and only the lists whose tables
+// changed are read again when something did.
+TEST_F(CodesAddedElsewhere, AListOfferedIsReadAgainOnlyWhenItsTablesChanged)
+{
+    StatementLog log(*gDataDB);
+    const struct
+    {
+        const char *what;
+        const char *sql; // at the other workstation, nullptr for nothing
+        bool read;
+        QStringList tables; // read at the next offer
+    } steps[] = {
+        {"nothing", nullptr, false, {"_zt_code_changes"}},
+        {"nothing again", nullptr, false, {"_zt_code_changes"}},
+        {"a facility added",
+         "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'North Pool')",
+         true,
+         {"_zt_code_changes", "PoolCodes"}},
+        {"an account's row", "INSERT INTO Family (acct_no) VALUES (7)", false, {"_zt_code_changes"}},
+        {"an account balance", "UPDATE ChkAccount SET cur_balance = 100", false, {"_zt_code_changes"}},
+        {"a category renamed",
+         "UPDATE ChkCategories SET cat_desc = 'Fees Paid' WHERE cat_desc = 'Dues'",
+         true,
+         {"_zt_code_changes", "InvoiceSubCategories", "ChkCategories", "ChkSubCategories", "ChkAccount"}},
+        // The descriptions were not read from this club yet: the account
+        // browser reads them when it opens.
+        {"a description added", "INSERT INTO Descriptions (desc_name) VALUES ('Raffle')", false, {"_zt_code_changes"}},
+        {"a group added",
+         "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'PR', 0)",
+         true,
+         {"_zt_code_changes", "GroupCodes"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.sql)
+            other->execute(QString::fromLatin1(step.sql));
+        log.take();
+        EXPECT_EQ(FreshenCodeLists(), step.read);
+        EXPECT_EQ(tablesRead(log.take()), step.tables);
+    }
+    EXPECT_EQ(GetFacilityName("NOR"), "North Pool");
+    EXPECT_TRUE(std::any_of(gInvSubArray.cbegin(), gInvSubArray.cend(),
+                            [](const CategoryEntry &e) { return e.desc == "Fees Paid" && e.kind == "C"; }));
+    EXPECT_TRUE(log.take().isEmpty()); // found in the lists as read
+
+    // Read by the account browser, the descriptions follow the club too.
+    ASSERT_TRUE(gLoadTranDescArray(*gDataDB));
+    other->execute("INSERT INTO Descriptions (desc_name) VALUES ('Auction')");
+    log.take();
+    EXPECT_TRUE(FreshenCodeLists());
+    EXPECT_EQ(tablesRead(log.take()), (QStringList{"_zt_code_changes", "Descriptions"}));
+    EXPECT_EQ(gTranDescArray, (QStringList{"Auction", "Raffle"}));
+}
+
+// While a cell is drawn the lists are not looked at; a club whose lists were
+// read from another file, or that keeps no count, is not looked at either.
+TEST_F(CodesAddedElsewhere, NoLookWhileDrawingNorWhereTheCountTellsNothing)
+{
+    other->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'North Pool')");
+    StatementLog log(*gDataDB);
+    {
+        ListsOnlyLookups listsOnly;
+        EXPECT_FALSE(FreshenCodeLists());
+    }
+    EXPECT_TRUE(log.take().isEmpty());
+
+    // Lists read from another club file.
+    zt::test::TempDir elsewhere;
+    std::unique_ptr<db::Database> second;
+    ASSERT_TRUE(CreateNewDataDatabase(elsewhere.file("Other.zdb"), second));
+    LoadCodeLists(*second);
+    EXPECT_FALSE(FreshenCodeLists());
+    EXPECT_TRUE(log.take().isEmpty());
+
+    // A club without the count: read at the open, never looked at again.
+    other->execute("DROP TABLE _zt_code_changes");
+    LoadCodeLists(*gDataDB);
+    log.take();
+    EXPECT_FALSE(FreshenCodeLists());
+    EXPECT_TRUE(log.take().isEmpty());
+    EXPECT_EQ(GetFacilityName("NOR"), "North Pool");
+}
+
+// Another workstation's commit under way keeps every reader out: the look
+// does not wait for it, the lists offered are those read before, and the
+// next offer after it reads them again.
+TEST_F(CodesAddedElsewhere, ALookKeptOutByAnotherWorkstationDoesNotWaitForIt)
+{
+    other->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'Norwood Pool')");
+    const auto listed = [] {
+        return std::any_of(gPoolArray.cbegin(), gPoolArray.cend(),
+                           [](const FacilityEntry &f) { return f.pool_abbr == "NOR"; });
+    };
+    const qint64 pauses = gDataDB->lockPauses();
+    {
+        zt::test::OtherWorkstation holding(gDataDB->path(), zt::test::OtherWorkstation::KeepingReadersOut,
+                                           std::chrono::minutes(2));
+        EXPECT_FALSE(FreshenCodeLists());
+    }
+    EXPECT_EQ(gDataDB->lockPauses(), pauses);
+    EXPECT_FALSE(listed());
+    EXPECT_TRUE(FreshenCodeLists());
+    EXPECT_TRUE(listed());
+}

@@ -73,6 +73,7 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
         m_cat[i]->setMinimumWidth(200);
         m_cat[i]->addRow(QStringLiteral(";0"));
         QList<CategoryEntry> income;
+        FreshenCodeLists();
         for (qsizetype k = 1; k < gInvSubArray.size(); ++k)
             if (gInvSubArray[k].kind == QLatin1String("C") && gInvSubArray[k].type == QLatin1String("I"))
                 income << gInvSubArray[k];

@@ -3,6 +3,7 @@
 #include "core/code_list_state.h"
 #include "core/error_guard.h"
 #include "core/error_reporter.h"
+#include "core/lookups.h"
 #include "core/program_folder.h"
 #include "platform/db/database.h"
 #include "platform/ui/multi_column_combo.h"
@@ -32,6 +33,7 @@ QString codeRow(const QString &code, const QString &desc)
 // then every group code of those types into the element of its type.
 void fillGroupCombos(QWidget &window, int first, int last, int listBoxWidth)
 {
+    FreshenCodeLists();
     QList<ui::MultiColumnCombo *> combos;
     for (int n = first; n <= last; ++n) {
         ui::MultiColumnCombo &combo = PickList(window, kGroupCombo, n);
@@ -87,6 +89,8 @@ void LoadGroupCombos3(QWidget &window)
 void LoadFacilityCombo(QWidget &window, int element, bool withBlank)
 {
     ui::MultiColumnCombo &combo = PickList(window, kFacilityCombo, element);
+    // The one-facility rule is judged on the club's facilities as they stand.
+    FreshenCodeLists();
     if (withBlank)
         combo.addRow(kBlankRow);
     const qsizetype facilities = gPoolArray.isEmpty() ? 0 : gPoolArray.size() - 1;
@@ -101,6 +105,7 @@ void LoadFacilityCombo(QWidget &window, int element, bool withBlank)
 void LoadPayCodeCombo(QWidget &window, int element)
 {
     ui::MultiColumnCombo &combo = PickList(window, kPayCodeCombo, element);
+    FreshenCodeLists();
     combo.addRow(QStringLiteral("STD"));
     // A special fee code may be named STD too; the list shows the code once.
     for (qsizetype i = 0; i + 1 < gPayCodeArray.size(); ++i)
@@ -114,6 +119,7 @@ void LoadPayCodeCombo(QWidget &window, int element)
 void LoadInvoiceCodeCombo(QWidget &window, int element)
 {
     ui::MultiColumnCombo &combo = PickList(window, kInvCodeCombo, element);
+    FreshenCodeLists();
     for (qsizetype i = 1; i < gInvCodeArray.size(); ++i)
         combo.addRow(codeRow(gInvCodeArray[i].invoice_abbr, gInvCodeArray[i].invoice_desc));
     combo.setColWidths(kCodeDescWidths);
@@ -125,6 +131,7 @@ void LoadInvoiceCodeCombo(QWidget &window, int element)
 void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, db::Database &dataDb)
 {
     ui::MultiColumnCombo &combo = PickList(window, kChkCatCombo, element);
+    FreshenCodeLists();
     combo.addRow(QStringLiteral(";0"));
     for (qsizetype i = 1; i < gInvSubArray.size(); ++i) {
         const CategoryEntry &e = gInvSubArray[i];
@@ -156,6 +163,7 @@ void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, d
 void LoadTranDescCombo(QWidget &window)
 {
     ui::MultiColumnCombo &combo = PickList(window, kTranDescCombo);
+    FreshenCodeLists();
     // A description is one column, whatever it holds.
     for (const QString &desc : gTranDescArray)
         combo.addRow(QStringList{desc});

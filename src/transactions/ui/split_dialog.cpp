@@ -2,6 +2,7 @@
 
 #include "core/code_list_state.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/grid/cell_editor.h"
 #include "platform/grid/grid_array_model.h"
@@ -71,6 +72,7 @@ public:
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(10);
+        FreshenCodeLists();
         for (const CategoryEntry &e : gInvSubArray) {
             if (column == SplitColCategory && e.kind == QLatin1String("C"))
                 box->addItem(

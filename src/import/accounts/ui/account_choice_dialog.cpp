@@ -4,6 +4,7 @@
 #include "core/code_list_state.h"
 #include "core/connections.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "core/name_text.h"
 #include "core/settings.h"
 #include "core/widest_values.h"
@@ -43,6 +44,7 @@ enum Column {
 void fillFacilities(QComboBox *box)
 {
     box->addItem(QStringLiteral(" "), QString());
+    FreshenCodeLists();
     for (const FacilityEntry &f : gPoolArray)
         if (!f.pool_abbr.trimmed().isEmpty())
             box->addItem(f.pool_abbr.trimmed() + QStringLiteral("  ") + f.pool_name.trimmed(), f.pool_abbr.trimmed());

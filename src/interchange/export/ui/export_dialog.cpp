@@ -3,6 +3,7 @@
 #include "core/club_options.h"
 #include "core/code_list_state.h"
 #include "core/connections.h"
+#include "core/lookups.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "interchange/export/email_lists.h"
@@ -107,6 +108,7 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
         combo->setObjectName(QStringLiteral("CSCboGroup_%1").arg(type));
         combo->setMinimumWidth(200);
         combo->addItem(QString(), QString());
+        FreshenCodeLists();
         for (const GroupCodeEntry &g : gGroupArray) {
             if (g.Type == type && !g.Abbr.isEmpty())
                 combo->addItem(g.Abbr + QStringLiteral(" - ") + g.Desc, g.Abbr);
@@ -185,6 +187,7 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
     m_facility = new QComboBox(account);
     m_facility->setObjectName(QStringLiteral("cboFacility_0"));
     m_facility->addItem(QString(), QString());
+    FreshenCodeLists();
     for (const FacilityEntry &f : gPoolArray) {
         if (!f.pool_abbr.isEmpty())
             m_facility->addItem(f.pool_abbr + QStringLiteral(" - ") + f.pool_name, f.pool_abbr);
