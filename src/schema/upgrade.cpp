@@ -488,12 +488,14 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
         if (!holds([&] { return HasChkChangeCounts(clubDb); }))
             schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
     }
-    // The count of changes of the code tables, kept by the club from now on.
+    // The count of changes of the code tables, kept by the club from now on,
+    // made as the checkbook's counts are.
     try {
         if (!HasCodeChangeCounts(clubDb))
             AddCodeChangeCounts(clubDb);
     } catch (const std::exception &) {
-        schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
+        if (!holds([&] { return HasCodeChangeCounts(clubDb); }))
+            schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
     }
 }
 
