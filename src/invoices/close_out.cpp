@@ -255,7 +255,11 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // a share of what it reports (one that counts each block twice): from
     // then on its room counts by how far it has been seen to fall for each
     // byte the club's files grew by as batches landed, so that the batches
-    // fit the room it has, not one refused try for every other batch.
+    // fit the room it has, not one refused try for every other batch. Until
+    // that fall has been measured (the club's files may take the pages the
+    // batches empty and not grow at all), the batches after such a refusal
+    // grow back towards the size refused as on a disk that gives less than it
+    // says, and a refused batch's cost holds the room as it is counted.
     //
     // A batch is sized by weight: each open line, and each account with
     // lines (its own row), weighs one. The pages a batch changes do not
@@ -351,9 +355,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
     // landed at its first try; -1 when there is none.
     qint64 roomLast = -1;
     qint64 ownedLast = -1;
-    const auto roomPerByte = [&] {
-        return filesGrew >= 16 * pageBytes ? std::max(1.0, double(roomFell) / double(filesGrew)) : 1.0;
-    };
+    const auto fallMeasured = [&] { return filesGrew >= 16 * pageBytes; };
+    const auto roomPerByte = [&] { return fallMeasured() ? std::max(1.0, double(roomFell) / double(filesGrew)) : 1.0; };
     // The least weight the disk has refused since its room last changed;
     // 0 when none.
     qint64 refusedWeight = 0;
@@ -396,7 +399,10 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         const double counted = roomBefore >= 0 ? double(roomBefore) / (roomOverTold ? roomPerByte() : 1.0) : -1;
         double bytesPerWeight = 0;
         if (roomBefore >= 0) {
-            bytesPerWeight = std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedBytesPerWeight));
+            // The cost of a refused batch is kept in bytes of the room the
+            // disk reported then: counted as that room is counted now.
+            const double refusedCost = refusedBytesPerWeight * (roomBefore > 0 ? counted / double(roomBefore) : 1.0);
+            bytesPerWeight = std::max(roomPagesPerWeight * double(pageBytes), std::max(1.0, refusedCost));
             const double usable = counted - double(roomSlack);
             const qint64 fits = usable > 0 ? qint64(usable / bytesPerWeight) : 0;
             budget = std::min(budget, std::max<qint64>(1, fits));
@@ -450,7 +456,7 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
                 else if (roomTrue) {
                     if (cost <= counted - double(roomSlack))
                         roomOverTold = true;
-                    refusedBytesPerWeight = std::max(refusedBytesPerWeight, counted / double(weighed));
+                    refusedBytesPerWeight = std::max(refusedBytesPerWeight, double(roomBefore) / double(weighed));
                 }
             }
             continue;
@@ -472,7 +478,12 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
         if (cap > 0) {
             // Growing back: the pages a small batch writes per weight say
             // nothing of a batch of the aim's size. Where the disk reports
-            // its room truly, that room holds the batches from here on.
+            // its room truly, that room holds the batches from here on; a
+            // disk that refused a batch its room said fits tells its room
+            // truly only once how far that room falls has been measured
+            // (until then its room would size the next batch as the one
+            // refused, and every other batch would be refused, where the
+            // club's files take the pages the batches empty and do not grow).
             const qint64 landed = std::max<qint64>(1, weighed);
             cap = 2 * landed;
             if (refusedWeight > 0) {
@@ -482,7 +493,8 @@ CloseOutResult CloseOutAccounts(db::Database &club, const QList<qint32> &ticked,
                 cap = gap > landed / 8 ? std::min(cap, landed + gap / 2)
                                        : std::max(landed, std::min(budget, refusedWeight - 1));
             }
-            if (cap >= aimed || batch.size() >= batchAccounts || (roomBefore >= 0 && roomTrue))
+            if (cap >= aimed || batch.size() >= batchAccounts
+                || (roomBefore >= 0 && roomTrue && (!roomOverTold || fallMeasured())))
                 cap = 0;
         } else if (weighed > 0 && pagesWritten > 0) {
             pagesPerWeight = std::max(double(pagesWritten) / double(weighed), pagesPerWeight / 8);

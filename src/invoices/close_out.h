@@ -74,7 +74,9 @@ using RoomSource = std::function<qint64(const QString &folder)>;
 // batch of half the room it reports or less, that room only holds batches
 // down: they grow back from what landed. Once it refuses a batch that the
 // room it reports said fits, that room counts divided by how far it has
-// fallen for each byte the club's files grew by in the batches that landed.
+// fallen for each byte the club's files grew by in the batches that landed;
+// until that has been measured the batches after it grow back from what
+// landed towards the size refused.
 // A batch of one
 // account that fails is asked about: Retry closes it out again; Ignore,
 // Abort or a Retry given up stop the run there (notDone; abandoned after

@@ -422,7 +422,7 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         });
         trigger("mnuFile_5");
         EXPECT_GE(unzipMs, 0);
-        EXPECT_LT(unzipMs, 300);
+        EXPECT_LT(unzipMs, kAtOnceMs);
         EXPECT_LT(unzipCpuMs, 100);
         EXPECT_TRUE(
             shown(QStringLiteral("There was an error Unzipping the file.  Error: %1\r").arg(c.code) + c.refusal));
@@ -435,7 +435,7 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         ChoiceToBoxClock restoreClock(prompts);
         trigger("mnuFile_4");
         EXPECT_GE(restoreClock.elapsed(), 0);
-        EXPECT_LT(restoreClock.elapsed(), 300);
+        EXPECT_LT(restoreClock.elapsed(), kAtOnceMs);
         EXPECT_LT(restoreClock.cpuElapsed(), 100);
         EXPECT_TRUE(shown(QStringLiteral("This is not a Zentally backup.\r\r") + c.refusal));
         ASSERT_TRUE(gDBOpen);

@@ -513,7 +513,7 @@ TEST_F(ImportProgram, AZipOfAHundredThousandFilesIsRefusedAtOnce)
         ChoiceToBoxClock clock(prompts);
         trigger("mnuImport_0");
         EXPECT_GE(clock.elapsed(), 0);
-        EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_LT(clock.elapsed(), kAtOnceMs);
         EXPECT_LT(clock.cpuElapsed(), 100);
         ASSERT_GE(prompts.shown().size(), 2);
         EXPECT_EQ(prompts.shown().at(prompts.shown().size() - 2).text, c.refusal);

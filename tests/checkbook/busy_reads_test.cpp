@@ -16,6 +16,7 @@
 #include "support/club_rows.h"
 #include "support/modal_script.h"
 #include "support/other_workstation.h"
+#include "support/waits_begun.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -360,18 +361,17 @@ TEST_F(CheckbookBusyReads, ALongRegisterPaintsAndClosesAtOnceWhileReadersAreKept
     const auto payeeOf = [&](int r) { return QStringLiteral("Payee %1").arg(model.row(r).number - 1000); };
     const auto shownPayee = [&](int r) { return model.index(r, RegisterModel::ColPayee).data().toString(); };
 
-    qint64 slowest = 0;
-    const auto timed = [&slowest](const std::function<void()> &step) {
-        QElapsedTimer took;
-        took.start();
-        step();
-        slowest = std::max(slowest, took.elapsed());
-    };
+    // Each step is checked for the waits for the lock it began on the
+    // screen's thread (one would last the busy time-out), not for how long
+    // it took, which a loaded machine stretches.
+    std::optional<WaitsBegun> waits;
+    const auto timed = [&waits](const std::function<void()> &step) { waits->step(QStringLiteral("a step"), step); };
     // Rows beyond those measured at opening and far from its last screen: not read yet.
     const int far = model.rowCount() - 1000;
     int top = -1;
     {
         OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+        waits.emplace();
         timed([&] {
             grid.setCurrentIndex(model.index(far, RegisterModel::ColPayee));
             grid.scrollTo(model.index(far, RegisterModel::ColPayee), QAbstractItemView::PositionAtTop);
@@ -387,27 +387,28 @@ TEST_F(CheckbookBusyReads, ALongRegisterPaintsAndClosesAtOnceWhileReadersAreKept
             timed([] { QCoreApplication::processEvents(); });
             QTest::qSleep(50);
         }
-        EXPECT_LT(slowest, kBusyMs / 4) << "the screen waited for the other workstation's lock";
+        EXPECT_EQ(waits->count(), 0) << "the screen waited for the other workstation's lock";
         top = grid.rowAt(0);
         ASSERT_GT(top, 0);
         EXPECT_EQ(shownPayee(top), QString());
     }
-    // The other workstation is done: the rows on screen fill in.
+    // The other workstation is done: the rows on screen fill in (the
+    // give-up only ends a run that fails).
     QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(redrawn.wait(int(kBusyMs)));
+    ASSERT_TRUE(redrawn.wait(60000));
     EXPECT_EQ(shownPayee(top), payeeOf(top));
 
     // Held again, on rows not read yet: Esc closes the register at once.
     OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
-    slowest = 0;
+    waits.emplace();
     timed([&] {
         grid.scrollTo(model.index(far + 500, RegisterModel::ColPayee), QAbstractItemView::PositionAtTop);
         grid.viewport()->repaint();
         QTest::keyClick(&grid, Qt::Key_Escape);
     });
-    EXPECT_LT(slowest, kBusyMs / 4) << "the screen waited for the other workstation's lock";
+    EXPECT_EQ(waits->count(), 0) << "the screen waited for the other workstation's lock";
     EXPECT_FALSE(reg && reg->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&reg] { return reg.isNull(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&reg] { return reg.isNull(); }, 60000));
 }
 
 } // namespace

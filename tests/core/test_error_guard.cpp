@@ -10,6 +10,7 @@
 #include "support/escaped_errors.h"
 #include "support/other_workstation.h"
 #include "support/test_support.h"
+#include "support/waits_begun.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -763,30 +764,42 @@ TEST_F(ErrorGuardTest, AReadThatWillNotAskDoesNotWait)
     club.other.emplace(club.path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
     const auto read = [] { gDataDB->scalar(QStringLiteral("SELECT COUNT(*) FROM Rows")); };
     const auto write = [] { gDataDB->execute(QStringLiteral("INSERT INTO Rows (name) VALUES ('mine')")); };
-    // How long a guarded step of `statement` took, in ms, and whether it asked.
+    // How long a guarded step of `statement` took, in ms, whether it asked,
+    // and whether it began a wait for the lock (what a read that does not
+    // ask must not do: the time it took is stretched by a loaded machine).
+    struct Timed
+    {
+        qint64 ms = 0;
+        bool asked = false;
+        bool waited = false;
+    };
     const auto timed = [this](const std::function<void()> &statement) {
         const qsizetype before = script.shown().size();
+        test::WaitsBegun waits;
         QElapsedTimer t;
         t.start();
         ErrorGuard(QStringLiteral("frmTest.Lists")).step(statement);
-        return std::pair<qint64, bool>{t.elapsed(), script.shown().size() > before};
+        return Timed{t.elapsed(), script.shown().size() > before, waits.count() > 0};
     };
     script.press(Button::Ignore).press(Button::Ignore);
-    std::pair<qint64, bool> first, second, written;
+    Timed first, second, written;
     kBoundaries[0].run([&] {
         first = timed(read);
         second = timed(read);
         written = timed(write);
     });
-    std::pair<qint64, bool> nextEvent;
+    Timed nextEvent;
     kBoundaries[0].run([&] { nextEvent = timed(read); });
     club.other.reset();
-    EXPECT_TRUE(first.second);
-    EXPECT_GE(first.first, kTimeoutMs - 50);
-    EXPECT_FALSE(second.second) << "asked twice in one event";
-    EXPECT_LT(second.first, 300) << "a read that does not ask waited";
-    EXPECT_GE(written.first, kTimeoutMs - 50) << "a write stopped waiting";
-    EXPECT_TRUE(nextEvent.second);
-    EXPECT_GE(nextEvent.first, kTimeoutMs - 50) << "the next event's read did not wait";
+    EXPECT_TRUE(first.asked);
+    EXPECT_TRUE(first.waited);
+    EXPECT_GE(first.ms, kTimeoutMs - 50);
+    EXPECT_FALSE(second.asked) << "asked twice in one event";
+    EXPECT_FALSE(second.waited) << "a read that does not ask waited";
+    EXPECT_TRUE(written.waited);
+    EXPECT_GE(written.ms, kTimeoutMs - 50) << "a write stopped waiting";
+    EXPECT_TRUE(nextEvent.asked);
+    EXPECT_TRUE(nextEvent.waited);
+    EXPECT_GE(nextEvent.ms, kTimeoutMs - 50) << "the next event's read did not wait";
     EXPECT_EQ(club.rows(), 0);
 }

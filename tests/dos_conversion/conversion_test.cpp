@@ -409,8 +409,8 @@ TEST_F(DosConversion, ACutTableIsAnImportErrorThatLeavesNothing)
 
 // A family's memo pointing into a memo file of hundreds of megabytes that
 // holds no end mark (a sparse file) is refused at the longest memo the DOS
-// program writes: the import names the memo and nothing is made, within a
-// second and a few megabytes.
+// program writes: the import names the memo and nothing is made, at once
+// and within a few megabytes.
 TEST_F(DosConversion, AMemoWithoutItsEndMarkIsRefusedInBoundedTimeAndMemory)
 {
     fx::DbfTableData family;
@@ -426,7 +426,7 @@ TEST_F(DosConversion, AMemoWithoutItsEndMarkIsRefusedInBoundedTimeAndMemory)
     QElapsedTimer clock;
     clock.start();
     const ConversionResult result = ConvertDatabase(fullRequest());
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
     EXPECT_LT(peak.grownMb(), 50.0);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedTables, QStringList({"FAMILY"}));

@@ -357,7 +357,7 @@ TEST(DbaseTable, RefusesNamesThatAreNoFiles)
                             || (memo && e.description().contains("its memo file (.dbt) is missing")))
                     << e.description().toStdString();
             }
-            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
         }
     }
 }

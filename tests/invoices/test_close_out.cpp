@@ -683,107 +683,189 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
     }
 }
 
-// The disk fills at the commit of the second batch of a club laid out as
-// years of billing leave it (each account's lines all over the file, which
-// grows as lines move to History), and the user frees 12 MB while the box
-// is up, on a disk that reports twice the room it has. Batches are sized by
-// that room, not by the accounts of a batch: the refused tries stay within
-// the halvings of a batch down to one account and up again, plus a few (once
-// a batch that the room reported said fits is refused, the room counts by
-// what the club's files have been seen to take of it), not one for every
-// other batch that lands. Every account is closed out once.
+// The disk fills at the commit of the second batch, and the user frees room
+// while the box is up, on a disk that reports the room it has and on one
+// that reports twice that: 12 MB on a club laid out as years of billing
+// leave it (each account's lines all over the file, which grows as lines
+// move to History), 4 MB on one whose accounts' lines lie together (the
+// pages each batch empties take the lines the batches after it move). Batches
+// are sized by that room, not by the accounts of a batch: the refused tries
+// stay within the halvings of a batch down to one account, and up again on
+// the disk that reports twice its room, plus a few (once a batch that the
+// room reported said fits is refused, the batches grow back towards it
+// instead of going straight back to the room reported), not one for every
+// other batch that lands; and that disk's run takes no more commits than
+// twice those of the honest disk's run and the doublings that grow a batch
+// back from one account. Every account is closed out once.
 TEST_F(CloseOutTest, ADiskReportingTwiceItsRoomRefusesNoMoreTriesThanTheHalvings)
 {
     const int accounts = 3500;
     const int lines = 24;
-    // Month after month a line for every account, the accounts in a
-    // different order each month.
+    enum Layout {
+        ByPosting, // month after month a line for every account, the accounts in a different order each month
+        ByAccount, // each account's lines one after the other
+    };
+    // The club of each layout, beside the fixture's; the accounts' keys are the same in both.
     QList<qint32> ids;
-    {
-        db::Transaction tx(*club);
-        db::Statement fam(*club, "INSERT INTO Family (acct_no, curbal_1, prevbal_1) VALUES (?, ?, 0)");
-        for (int i = 1; i <= accounts; ++i) {
-            fam.bindAll({i, qint64(i) * 10000});
-            fam.execute();
-            ids << qint32(club->lastInsertRowId());
-        }
-        db::Statement line(*club,
-                           "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
-                           "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
-        std::mt19937 order(7);
-        QList<qint32> month = ids;
-        for (int k = 0; k < lines; ++k) {
-            std::shuffle(month.begin(), month.end(), order);
-            const QDate posted(2023 + k / 12, 1 + k % 12, 1);
-            for (const qint32 id : month) {
+    QHash<int, QString> clubs;
+    for (const Layout layout : {ByPosting, ByAccount}) {
+        {
+            db::Transaction tx(*club);
+            club->execute("DELETE FROM \"Transaction\"");
+            club->execute("DELETE FROM Family");
+            ids.clear();
+            db::Statement fam(*club,
+                              "INSERT INTO Family (family_no, acct_no, curbal_1, prevbal_1) VALUES (?, ?, ?, 0)");
+            for (int i = 1; i <= accounts; ++i) {
+                fam.bindAll({i, i, qint64(i) * 10000});
+                fam.execute();
+                ids << qint32(club->lastInsertRowId());
+            }
+            db::Statement line(*club,
+                               "INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, trans_description, "
+                               "debit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues for a swimmer', ?, ?)");
+            const auto post = [&](qint32 id, int k) {
+                const QDate posted(2023 + k / 12, 1 + k % 12, 1);
                 line.bindAll({id, posted, qint64(id) * 2500, posted});
                 line.execute();
+            };
+            if (layout == ByPosting) {
+                std::mt19937 order(7);
+                QList<qint32> month = ids;
+                for (int k = 0; k < lines; ++k) {
+                    std::shuffle(month.begin(), month.end(), order);
+                    for (const qint32 id : month)
+                        post(id, k);
+                }
+            } else {
+                // Each account's lines one after the other, posted on days
+                // all over two years, and as many of the years before in
+                // History.
+                std::mt19937 days(11);
+                db::Statement closed(*club,
+                                     "INSERT INTO History (family_no, posting_date, trans_abbr, trans_description, "
+                                     "debit_amount, credit_amount, entered_date) VALUES (?, ?, 'D', 'Monthly dues "
+                                     "for a swimmer', ?, 0, ?)");
+                for (const qint32 id : ids) {
+                    for (int k = 0; k < lines; ++k) {
+                        const QDate posted = QDate(2021, 1, 1).addDays(qint64(days() % 730));
+                        closed.bindAll({id, posted, qint64(id) * 2500, posted});
+                        closed.execute();
+                    }
+                    for (int k = 0; k < lines; ++k) {
+                        const QDate posted = QDate(2023, 1, 1).addDays(qint64(days() % 730));
+                        line.bindAll({id, posted, qint64(id) * 2500, posted});
+                        line.execute();
+                    }
+                }
             }
+            tx.commit();
         }
-        tx.commit();
+        club->execute("VACUUM");
+        if (layout == ByAccount) {
+            // Room inside the file, as rows deleted long ago leave it: the
+            // lines moved to History take it, and the file does not grow.
+            club->execute("CREATE TABLE Spare (filler BLOB)");
+            club->execute("INSERT INTO Spare (filler) SELECT zeroblob(4000) FROM Family");
+            club->execute("DROP TABLE Spare");
+        }
+        clubs.insert(layout,
+                     CopyOf(club->path(),
+                            layout == ByPosting ? QStringLiteral("by-posting.zdb") : QStringLiteral("by-account.zdb")));
     }
-    const QString path = club->path();
     gDataDB.reset();
     club = nullptr;
     FailingDisk::install();
-    // Nine halvings take a batch of 400 accounts down to one.
+    // Nine halvings take a batch of 400 accounts down to one, nine doublings
+    // back up.
     const int halvings = 9;
+    const int doublings = 9;
 
-    // The run's copy on the system's memory disk where there is one: what is
-    // counted does not hang on the disk, and the run's syncs take no time.
+    // The runs' copies on the system's memory disk where there is one: what
+    // is counted does not hang on the disk, and the runs' syncs take no time.
     QTemporaryDir memory(QStringLiteral("/dev/shm/zt-close-out-XXXXXX"));
-    QString runPath;
-    if (memory.isValid()) {
-        runPath = memory.filePath(QStringLiteral("run.zdb"));
-        ASSERT_TRUE(QFile::copy(path, runPath));
-    } else {
-        runPath = CopyOf(path, QStringLiteral("run.zdb"));
-    }
-    db::Database d(runPath, db::OpenMode::Shared);
-    // The second commit finds the disk full; each refused try rolls back.
-    struct Tries
-    {
-        QString path;
-        int commits = 0;
-        int rollbacks = 0;
-    } tries{runPath};
-    sqlite3_commit_hook(
-        d.handle(),
-        [](void *data) {
-            auto *t = static_cast<Tries *>(data);
-            if (++t->commits == 2)
-                FailingDisk::fail(t->path, FailingDisk::Full);
-            return 0;
-        },
-        &tries);
-    sqlite3_rollback_hook(
-        d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
-    const qsizetype boxesBefore = prompts.shown().size();
-    int boxes = 0;
-    const PrompterWithHook freeing(prompts, [&] {
-        if (++boxes == 1)
-            FailingDisk::freeRoom(12 * 1024 * 1024);
-    });
-    prompts.press(ui::Button::Retry);
+    const RoomSource honest = [](const QString &folder) {
+        const qint64 left = FailingDisk::roomLeft();
+        return left >= 0 ? left : FolderRoom(folder);
+    };
     const RoomSource twice = [](const QString &folder) {
         const qint64 left = FailingDisk::roomLeft();
         return left >= 0 ? 2 * left : FolderRoom(folder);
     };
-    const CloseOutResult r = CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, kCloseOutBatchAccounts,
-                                              kCloseOutCacheKiB, twice);
-    sqlite3_commit_hook(d.handle(), nullptr, nullptr);
-    sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
-    FailingDisk::heal();
+    struct Freed
+    {
+        const char *name;
+        Layout layout;
+        qint64 bytes;
+        bool doubled;
+    };
+    QHash<qint64, qint64> honestCommits;
+    for (const Freed &freed : {Freed{"12 MB by posting, room as it is", ByPosting, 12 * 1024 * 1024, false},
+                               Freed{"12 MB by posting, twice the room reported", ByPosting, 12 * 1024 * 1024, true},
+                               Freed{"4.6 MB by account, room as it is", ByAccount, 4600000, false},
+                               Freed{"4.6 MB by account, twice the room reported", ByAccount, 4600000, true}}) {
+        SCOPED_TRACE(freed.name);
+        QString runPath;
+        if (memory.isValid()) {
+            runPath = memory.filePath(QStringLiteral("run.zdb"));
+            QFile::remove(runPath);
+            ASSERT_TRUE(QFile::copy(clubs.value(freed.layout), runPath));
+        } else {
+            runPath = CopyOf(clubs.value(freed.layout), QStringLiteral("run.zdb"));
+        }
+        db::Database d(runPath, db::OpenMode::Shared);
+        const quint32 landedBefore = CommitsLanded(runPath);
+        // The second commit finds the disk full; each refused try rolls back.
+        struct Tries
+        {
+            QString path;
+            int commits = 0;
+            int rollbacks = 0;
+        } tries{runPath};
+        sqlite3_commit_hook(
+            d.handle(),
+            [](void *data) {
+                auto *t = static_cast<Tries *>(data);
+                if (++t->commits == 2)
+                    FailingDisk::fail(t->path, FailingDisk::Full);
+                return 0;
+            },
+            &tries);
+        sqlite3_rollback_hook(
+            d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
+        const qsizetype boxesBefore = prompts.shown().size();
+        int boxes = 0;
+        const PrompterWithHook freeing(prompts, [&] {
+            if (++boxes == 1)
+                FailingDisk::freeRoom(freed.bytes);
+        });
+        prompts.press(ui::Button::Retry);
+        const CloseOutResult r =
+            CloseOutAccounts(d, ids, false, Money(), QDate(2024, 9, 30), {}, kCloseOutBatchAccounts, kCloseOutCacheKiB,
+                             freed.doubled ? twice : honest);
+        sqlite3_commit_hook(d.handle(), nullptr, nullptr);
+        sqlite3_rollback_hook(d.handle(), nullptr, nullptr);
+        FailingDisk::heal();
 
-    const int refused = tries.rollbacks - boxes;
-    EXPECT_EQ(prompts.shown().size(), boxesBefore + 1);
-    EXPECT_LE(refused, 2 * halvings + 3) << "commits tried: " << tries.commits;
-    EXPECT_EQ(r.accountsClosed, accounts);
-    EXPECT_EQ(r.transactionsMoved, qint64(lines) * accounts);
-    EXPECT_FALSE(r.notDone);
-    EXPECT_EQ(ClosedOut(d, ids), accounts);
-    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
-    EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(), qint64(lines) * accounts);
+        const int refused = tries.rollbacks - boxes;
+        const qint64 commits = CommitsLanded(runPath) - landedBefore;
+        EXPECT_EQ(prompts.shown().size(), boxesBefore + 1);
+        EXPECT_LE(refused, (freed.doubled ? 2 : 1) * halvings + 3) << "commits landed: " << commits;
+        if (!freed.doubled) {
+            honestCommits.insert(freed.bytes, commits);
+        } else {
+            ASSERT_TRUE(honestCommits.contains(freed.bytes));
+            EXPECT_LE(commits, 2 * honestCommits.value(freed.bytes) + doublings)
+                << "batches near those of the disk that reports its room; refused: " << refused;
+        }
+        EXPECT_EQ(r.accountsClosed, accounts);
+        EXPECT_EQ(r.transactionsMoved, qint64(lines) * accounts);
+        EXPECT_FALSE(r.notDone);
+        EXPECT_EQ(ClosedOut(d, ids), accounts);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM \"Transaction\"").toLongLong(), 0);
+        EXPECT_EQ(d.scalar("SELECT COUNT(*) FROM History").toLongLong(),
+                  qint64(lines) * accounts * (freed.layout == ByAccount ? 2 : 1));
+    }
 }
 
 // A club open on one workstation alone keeps its journal between

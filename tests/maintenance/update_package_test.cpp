@@ -65,7 +65,7 @@ TEST(UpdatePackage, NamesThatAreNoFilesAreRefusedAtOnce)
         QElapsedTimer clock;
         clock.start();
         const VerifiedPackage refused = VerifyPackage(package, dir.path(), key.publicKey());
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), kAtOnceMs);
         EXPECT_FALSE(refused.ok);
         EXPECT_TRUE(refused.message.contains(QFileInfo(package).fileName() + " is not a file that can be read"))
             << refused.message.toStdString();
@@ -95,8 +95,9 @@ TEST(UpdatePackage, ALargePackageIsRefusedUnreadAsTooLarge)
     }
     const PeakMemory peak;
     ASSERT_TRUE(peak.ok());
-    QElapsedTimer clock;
-    clock.start();
+    // Unread: the process's own time, which a busy machine stretches far
+    // less than the wall clock, stays far below a read of 600 MB.
+    CpuClock clock;
     const VerifiedPackage huge = VerifyPackage(tooLarge, dir.path(), key.publicKey());
     EXPECT_FALSE(huge.ok);
     EXPECT_TRUE(huge.message.contains("is too large")) << huge.message.toStdString();

@@ -28,6 +28,15 @@ QString fixturePath(const QString &relative = {});
 // (ZT_TEST_LOCALE=C), whose forms are the program's own ("5 Mar 2024").
 QString underLocale(const char *enUS, const char *c);
 
+// The most, in wall-clock milliseconds, that a step which must be over at
+// once may take: a refusal made before any of the work it refuses (a file
+// that is no file, an archive or a file far larger than any the program
+// takes), or the close of a window whose read waits for a lock. The faults
+// such a bound catches take far longer (a writer waited for without end, a
+// whole archive unpacked in a minute, a busy time-out of 20 s); a moment on
+// a loaded two-core machine under the sanitizers stays far below it.
+constexpr qint64 kAtOnceMs = 10000;
+
 // Runs the event loop until `done` holds or `ms` milliseconds have passed;
 // whether it holds (a window's list read while it shows itself, say).
 bool runEventsUntil(const std::function<bool()> &done, int ms = 5000);

@@ -8,10 +8,12 @@
 // so the other workstation is still there for everything after it.
 //
 // While the club is held: no paint of the list, no data() of a cell on
-// screen and no turn of the event loop takes anywhere near the busy
-// time-out; the command asks at most once. Once the other workstation is
-// done, every row on screen fills in by itself and the list shows what the
-// same command shows with the club free.
+// screen and no turn of the event loop begins a wait for the other
+// workstation (one would last the busy time-out; what is counted is the
+// waits begun, not how long a step took, which a loaded machine stretches);
+// the command asks at most once. Once the other workstation is done, every
+// row on screen fills in by itself and the list shows what the same command
+// shows with the club free.
 //
 // Lists left out, with the reason:
 //  - the billing window's list (frmZudurArorera): it reads every row with
@@ -24,6 +26,7 @@
 #include "platform/db/transaction.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "shell/ui/menu_commands.h"
+#include "support/waits_begun.h"
 #include "windows/busy_commands.h"
 
 #include <QAction>
@@ -39,8 +42,6 @@ namespace {
 // This workstation's busy time-out: a paint that waited for the lock would
 // take all of it.
 constexpr int kHeldBusyMs = 1000;
-// The longest a paint, a cell's data() or a turn of the event loop may take.
-constexpr qint64 kMostMs = 100;
 
 constexpr int kAccounts = 1500;
 constexpr int kPostings = 300; // of the first account, current and in history
@@ -133,6 +134,28 @@ QStringList blankRows(QWidget &w)
                 blank << QStringLiteral("%1:%2").arg(view->parentWidget()->objectName()).arg(r);
     }
     return blank;
+}
+
+// Whether every row on screen of every lazy list of the window has its
+// fields in memory, asking the lists for nothing (a paint or a cell's data()
+// asks for the rows it lacks; here the lists must fill in by themselves). A
+// row counts once any field of its shown columns was read: every row of the
+// club made here has a name or a description.
+bool rowsOnScreenRead(QWidget &w)
+{
+    for (QTableView *view : lazyViews(w)) {
+        const auto *model = qobject_cast<KeyedQueryModel *>(view->model());
+        QStringList fields;
+        for (const GridColumn &column : model->columns())
+            if (!column.field.isEmpty())
+                fields << column.field;
+        const auto [top, bottom] = rowsOnScreen(*view);
+        for (int r = top; r <= bottom; ++r)
+            if (std::none_of(fields.cbegin(), fields.cend(),
+                             [&](const QString &field) { return model->loadedField(r, field).isValid(); }))
+                return false;
+    }
+    return true;
 }
 
 // What the list shows: its current row and the rows on screen.
@@ -348,46 +371,37 @@ protected:
                 holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
             c.command(w);
             if (held) {
-                // Held on for a few of the lists' own tries to read what they lack.
-                qint64 slowest = 0;
-                QString slowestStep;
-                const auto timed = [&](const QString &step, const std::function<void()> &work) {
-                    QElapsedTimer took;
-                    took.start();
-                    work();
-                    if (took.elapsed() > slowest) {
-                        slowest = took.elapsed();
-                        slowestStep = step;
-                    }
-                };
+                // Held on for a few of the lists' own tries to read what they
+                // lack. Each step is checked for the waits it began.
+                WaitsBegun waits;
+                int paints = 0;
                 QElapsedTimer holding;
                 holding.start();
                 while (holding.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
-                    timed(QStringLiteral("a turn of the event loop"), [] { QApplication::processEvents(); });
+                    waits.step(QStringLiteral("a turn of the event loop"), [] { QApplication::processEvents(); });
                     for (QTableView *v : lazyViews(w)) {
-                        timed(QStringLiteral("a paint"), [v] { v->viewport()->repaint(); });
+                        waits.step(QStringLiteral("a paint"), [v] { v->viewport()->repaint(); });
+                        ++paints;
                         const auto [top, bottom] = rowsOnScreen(*v);
                         for (int r = top; r <= bottom; ++r)
                             for (int col = 0; col < v->model()->columnCount(); ++col)
                                 for (const int role : {int(Qt::DisplayRole), int(Qt::CheckStateRole)})
-                                    timed(QStringLiteral("data()"), [&] { v->model()->index(r, col).data(role); });
+                                    waits.step(QStringLiteral("data()"), [&] { v->model()->index(r, col).data(role); });
                     }
                     QThread::msleep(20);
                 }
-                EXPECT_LT(slowest, kMostMs) << slowestStep.toStdString() << " waited for the other workstation";
+                EXPECT_GT(paints, 0);
+                EXPECT_EQ(waits.count(), 0)
+                    << waits.firstWaiting().toStdString() << " waited for the other workstation";
                 EXPECT_LE(answers.errorBoxes, 1) << answers.said.join(QLatin1String(" | ")).toStdString();
                 if (c.rowsStay) {
                     EXPECT_EQ(blankRows(w), QStringList()) << "rows shown went blank";
                     EXPECT_EQ(shownBy(w, c.list).rows, before.rows);
                 }
                 holder.reset();
-                // The lists fill in by themselves: nothing here asks for their rows meanwhile.
-                QElapsedTimer after;
-                after.start();
-                while (after.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
-                    QApplication::processEvents();
-                    QThread::msleep(20);
-                }
+                // The lists fill in by themselves: nothing here asks for their
+                // rows meanwhile. The give-up only ends a run that fails.
+                runEventsUntil([&] { return rowsOnScreenRead(w); }, 60000);
                 EXPECT_EQ(blankRows(w), QStringList()) << "rows still blank once the other workstation is done";
             }
             const int asked = answers.errorBoxes;

@@ -63,6 +63,11 @@ void setWorkerWaitListener(WorkerWaitListener listener);
 // once the wait it watches has begun).
 long long toldWaitsBegun();
 
+// How many waits the calling thread has begun (each one told to the
+// listener with `first`): a paint or a turn of the event loop that began
+// none did not wait for another workstation, however long it took.
+long long waitsBegunOnThisThread();
+
 } // namespace zt::db
 
 namespace zt::db::detail {

@@ -78,8 +78,14 @@ void setLockPauseListener(LockPauseListener listener)
     lockPauseListener.store(listener, std::memory_order_release);
 }
 
+namespace {
+thread_local long long t_waitsBegun = 0;
+} // namespace
+
 void detail::tellLockPause(bool sleeping, bool first) noexcept
 {
+    if (sleeping && first)
+        ++t_waitsBegun;
     if (const LockPauseListener listener = lockPauseListener.load(std::memory_order_acquire))
         listener(sleeping, first);
 }
@@ -122,6 +128,11 @@ void waitTold(const std::future<void> &done)
 long long toldWaitsBegun()
 {
     return g_toldWaits.load();
+}
+
+long long waitsBegunOnThisThread()
+{
+    return t_waitsBegun;
 }
 
 ToldWait::~ToldWait()

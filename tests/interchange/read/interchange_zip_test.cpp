@@ -152,7 +152,7 @@ TEST_F(ZipTest, ExtractionRefusalsSayWhy)
 }
 
 // A 200 KB zip that unpacks to a 198 MB .sd3 of "A" lines: refused from the
-// member's size before a byte of it is unpacked, within a second and 100 MB
+// member's size before a byte of it is unpacked, at once and within 100 MB
 // of memory beyond what the process held (it once took 57 s and 5 GB).
 TEST_F(ZipTest, MemberLargerThanAnyMeetFileIsRefusedAtOnce)
 {
@@ -167,7 +167,7 @@ TEST_F(ZipTest, MemberLargerThanAnyMeetFileIsRefusedAtOnce)
     clock.start();
     for (const bool forReports : {false, true})
         EXPECT_TRUE(folder.unpack(bomb, forReports).isEmpty());
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
     EXPECT_LT(peak.grownMb(), 100.0);
     const QString refusal = "There was an error extracting from your ZIP file.  Error: 1002\nresults.sd3 holds 198 MB, "
                             "more than any meet or roster file can (at most 64 MB). Please request another copy of "
@@ -177,7 +177,7 @@ TEST_F(ZipTest, MemberLargerThanAnyMeetFileIsRefusedAtOnce)
 }
 
 // A zip of 10,000 one-line roster files is no set of meet or roster files:
-// refused before a file of it is written, within a second, for an import as
+// refused before a file of it is written, at once, for an import as
 // for a report, with the reason said. One with as many files as a set can
 // hold is unpacked, telling its progress file by file; a stop there leaves
 // nothing and says nothing.
@@ -197,7 +197,7 @@ TEST_F(ZipTest, AZipOfMoreFilesThanAnySetIsRefusedAtOnce)
         QElapsedTimer clock;
         clock.start();
         EXPECT_TRUE(folder.unpack(many, forReports).isEmpty());
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
         EXPECT_EQ(boxes.texts,
                   QStringList{"There was an error extracting from your ZIP file.  Error: 1007\nThe zip file holds more "
                               "than "

@@ -381,7 +381,7 @@ TEST_F(ReaderTest, FilesBeyondAnyMeetFileAreRefusedInBoundedMemory)
         QElapsedTimer clock;
         clock.start();
         EXPECT_FALSE(ReadInterchangeFile(ctx, c.path, lines, c.extension, false)) << c.path.toStdString();
-        EXPECT_LT(clock.elapsed(), 1000) << c.path.toStdString();
+        EXPECT_LT(clock.elapsed(), test::kAtOnceMs) << c.path.toStdString();
         EXPECT_LT(peak.grownMb(), 100.0) << c.path.toStdString();
         ASSERT_EQ(boxes.texts.size(), 1) << c.path.toStdString();
         EXPECT_TRUE(boxes.texts[0].startsWith(c.message)) << boxes.texts[0].left(300).toStdString();
@@ -418,7 +418,7 @@ TEST_F(ReaderTest, NamesThatAreNoFilesAreRefusedAtOnce)
             } else {
                 EXPECT_FALSE(ReadInterchangeFile(ctx, path, lines, extension, false));
             }
-            EXPECT_LT(clock.elapsed(), 1000);
+            EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
             ASSERT_EQ(boxes.texts.size(), 1);
             // The zip's box gives the extraction's error code.
             const QString expected = extension == QLatin1String(".ZIP")

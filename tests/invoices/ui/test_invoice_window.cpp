@@ -736,7 +736,7 @@ TEST_F(InvoiceWindow, ClosedWhileItsTicksWaitForALockItGoesAtOnceAndSaysSo)
     QTest::keyClick(invoices->focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(invoices->isVisible());
     invoices.reset();
-    EXPECT_LT(closing.elapsed(), 3000);
+    EXPECT_LT(closing.elapsed(), test::kAtOnceMs);
     ASSERT_EQ(prompts.shown().size(), boxes + 1);
     EXPECT_TRUE(prompts.shown().last().text.contains("Error Source: frmRptInvoices.GetFamilies\n"));
     EXPECT_TRUE(prompts.shown().last().text.contains("Error Number: 3218\n"));

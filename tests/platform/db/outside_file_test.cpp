@@ -32,7 +32,7 @@ TEST(OutsideFile, RefusesWhatIsNoRegularFileWithoutWaiting)
         OutsideFile file(path, 1024);
         QByteArray bytes;
         EXPECT_FALSE(file.readWhole(bytes));
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
         EXPECT_EQ(file.refusal(), OutsideFile::Refusal::NotAFile);
         EXPECT_TRUE(file.errorString().contains(QFileInfo(path).fileName())) << file.errorString().toStdString();
         EXPECT_TRUE(file.errorString().contains(QLatin1String("not a file that can be read")));

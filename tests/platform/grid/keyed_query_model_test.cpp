@@ -8,6 +8,7 @@
 #include "platform/grid/keyed_query_model.h"
 #include "support/other_workstation.h"
 #include "support/test_support.h"
+#include "support/waits_begun.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
@@ -315,22 +316,18 @@ TEST_F(KeyedQueryModelTest, ABlockKeptOutByALockFillsInOnceTheLockIsGone)
     const QModelIndex far = model.index(150, 0);
     {
         test::OtherWorkstation other(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
-        qint64 slowest = 0;
-        const auto timed = [&slowest](const std::function<void()> &step) {
-            QElapsedTimer took;
-            took.start();
-            step();
-            slowest = std::max(slowest, took.elapsed());
-        };
+        // Each step is checked for the waits for the lock it began (one
+        // would last the busy time-out), not for how long it took.
+        test::WaitsBegun waits;
         // Past a few of the model's own tries.
         QElapsedTimer held;
         held.start();
         while (held.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
-            timed([&] { EXPECT_EQ(model.data(far).toString(), ""); });
-            timed([] { QCoreApplication::processEvents(); });
+            waits.step(QStringLiteral("data()"), [&] { EXPECT_EQ(model.data(far).toString(), ""); });
+            waits.step(QStringLiteral("a turn of the event loop"), [] { QCoreApplication::processEvents(); });
             QThread::msleep(20);
         }
-        EXPECT_LT(slowest, 100) << "painting waited for the other connection's lock";
+        EXPECT_EQ(waits.count(), 0) << waits.firstWaiting().toStdString() << " waited for the other connection's lock";
         EXPECT_TRUE(reported.isEmpty());
         EXPECT_EQ(model.data(model.index(3, 0)).toString(), "NAME003") << "rows read before stay";
 

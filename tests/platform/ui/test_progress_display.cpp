@@ -29,6 +29,11 @@ namespace {
 
 using test::RealDialogs;
 
+// How long work goes on at most for what it waits for (its window shown,
+// its stop taken): a give-up that only ends a run that fails, far beyond
+// what a loaded machine makes of the show delay.
+constexpr int kWaitGiveUpMs = 30000;
+
 // Work that reports until `until` holds or `ms` have passed.
 template <typename Until> void workFor(const Progress &p, int ms, Until until)
 {
@@ -87,7 +92,7 @@ TEST_F(ProgressDisplayTest, WindowShowsOnlyOnceTheWorkHasLastedAndGoesWithIt)
         workFor(d.progress(), ProgressDisplay::kShowDelayMs / 2);
         EXPECT_FALSE(shown(d)) << "short work shows no window";
 
-        workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
+        workFor(d.progress(), kWaitGiveUpMs, [&] { return shown(d); });
         ASSERT_TRUE(shown(d));
         frmWait *w = d.window();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Posting"));
@@ -113,7 +118,7 @@ TEST_F(ProgressDisplayTest, WindowShowsOnlyOnceTheWorkHasLastedAndGoesWithIt)
 TEST_F(ProgressDisplayTest, CancelStopsTheWorkAndNoOtherClickGetsThrough)
 {
     ProgressDisplay d(&main, QString(), QStringLiteral("Importing athletes..."));
-    workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
+    workFor(d.progress(), kWaitGiveUpMs, [&] { return shown(d); });
     ASSERT_TRUE(shown(d));
 
     postClick(other);
@@ -122,7 +127,7 @@ TEST_F(ProgressDisplayTest, CancelStopsTheWorkAndNoOtherClickGetsThrough)
     EXPECT_FALSE(d.progress().stopped());
 
     postClick(d.window()->findChild<QPushButton *>(QStringLiteral("cmdCancel")));
-    workFor(d.progress(), 1000, [&] { return d.progress().stopped(); });
+    workFor(d.progress(), kWaitGiveUpMs, [&] { return d.progress().stopped(); });
     EXPECT_TRUE(d.cancelled());
     EXPECT_TRUE(d.progress().stopped());
     EXPECT_FALSE(d.progress().step(1)) << "the work is told to stop from then on";
@@ -173,7 +178,7 @@ TEST_F(ProgressDisplayTest, WindowWithoutCancelDoesNotBlockTheWindowUnderIt)
 TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWorkGoesOn)
 {
     ProgressDisplay d(&main, QString(), QStringLiteral("Importing athletes..."));
-    workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
+    workFor(d.progress(), kWaitGiveUpMs, [&] { return shown(d); });
     ASSERT_TRUE(shown(d));
     workFor(d.progress(), 300);
     RealDialogs::shoot(QStringLiteral("progress window while the work runs"));
@@ -199,7 +204,7 @@ TEST_F(ProgressDisplayTest, EveryBoxAndDialogOfTheWorkHidesTheWindowUntilTheWork
 
     d.progress().step(1);
     EXPECT_FALSE(shown(d)) << "not back the moment the box closes";
-    workFor(d.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(d); });
+    workFor(d.progress(), kWaitGiveUpMs, [&] { return shown(d); });
     EXPECT_TRUE(shown(d)) << "back once the work has gone on for its delay";
     workFor(d.progress(), 300);
     RealDialogs::shoot(QStringLiteral("progress window back after the box"));
@@ -215,7 +220,7 @@ TEST_F(ProgressDisplayTest, WorkBegunInsideOtherWorkShowsInsteadOfIt)
     for (const bool innerHasWindow : {true, false}) {
         SCOPED_TRACE(innerHasWindow ? "inner window" : "inner panel");
         ProgressDisplay outer(&main, QString(), QStringLiteral("Importing athletes..."));
-        workFor(outer.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(outer); });
+        workFor(outer.progress(), kWaitGiveUpMs, [&] { return shown(outer); });
         ASSERT_TRUE(shown(outer));
         {
             ProgressPanel panel;
@@ -229,7 +234,7 @@ TEST_F(ProgressDisplayTest, WorkBegunInsideOtherWorkShowsInsteadOfIt)
             workFor(outer.progress(), 100);
             EXPECT_FALSE(shown(outer)) << "the outer window gives way";
             if (innerHasWindow) {
-                workFor(inner->progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(*inner); });
+                workFor(inner->progress(), kWaitGiveUpMs, [&] { return shown(*inner); });
                 EXPECT_TRUE(shown(*inner));
             } else {
                 workFor(inner->progress(), 100);
@@ -237,7 +242,7 @@ TEST_F(ProgressDisplayTest, WorkBegunInsideOtherWorkShowsInsteadOfIt)
             }
             EXPECT_FALSE(shown(outer));
         }
-        workFor(outer.progress(), 4 * ProgressDisplay::kShowDelayMs, [&] { return shown(outer); });
+        workFor(outer.progress(), kWaitGiveUpMs, [&] { return shown(outer); });
         EXPECT_TRUE(shown(outer)) << "back once the inner work has ended";
         stage->clear();
     }
@@ -268,7 +273,7 @@ TEST_F(ProgressDisplayTest, PanelOfAWindowShowsTheWorkAndTakesOnlyItsCancel)
     workFor(d.progress(), 200);
     EXPECT_EQ(otherClicks, 0);
     postClick(cancel);
-    workFor(d.progress(), 1000, [&] { return d.progress().stopped(); });
+    workFor(d.progress(), kWaitGiveUpMs, [&] { return d.progress().stopped(); });
     EXPECT_TRUE(d.progress().stopped());
 }
 

@@ -523,7 +523,7 @@ TEST(ZipArchive, NamesThatAreNoFilesAreRefusedAtOnce)
         QElapsedTimer clock;
         clock.start();
         const Result r = Extract(path, {QStringLiteral("*.*")}, dir.file("out"));
-        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(clock.elapsed(), test::kAtOnceMs);
         EXPECT_EQ(r.code, ZIP_ER_OPEN);
         EXPECT_TRUE(r.message.contains(QFileInfo(path).fileName() + " is not a file that can be read"))
             << r.message.toStdString();
@@ -765,8 +765,9 @@ TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
     test::TempDir dir;
     const QString many = dir.file("many.zip");
     ASSERT_TRUE(test::writeManyMembersZip(many, 100000, rosterName, "C1\r\n"));
-    QElapsedTimer clock;
-    clock.start();
+    // The work of a refusal, in this process's own time: what a busy
+    // machine stretches far less than the wall clock.
+    test::CpuClock clock;
     const Reader reader(many);
     const Result extracted = Extract(many, {QStringLiteral("*.*")}, dir.file("out"));
     EXPECT_LT(clock.elapsed(), 300);
@@ -787,7 +788,7 @@ TEST(ZipArchive, AnArchiveOfVeryManyMembersIsRefusedAtOnce)
     understated[end + 8] = understated[end + 10] = 5;
     understated[end + 9] = understated[end + 11] = 0;
     writeFile(dir.file("understated.zip"), understated);
-    clock.restart();
+    clock.start();
     EXPECT_EQ(Reader(dir.file("understated.zip")).code(), kTooManyMembers);
     EXPECT_LT(clock.elapsed(), 300);
 
@@ -846,8 +847,8 @@ TEST(ZipArchive, ArchivesStatingFewerMembersThanTheyHoldAreRefusedAtOnce)
         test::TempDir dir;
         const QString path = dir.file("many.zip");
         writeFile(path, c.bytes);
-        QElapsedTimer clock;
-        clock.start();
+        // The work of a refusal, in this process's own time.
+        test::CpuClock clock;
         const Reader reader(path);
         const qint64 opened = clock.elapsed();
         const Result extracted = Extract(path, {QStringLiteral("*.*")}, dir.file("out"));

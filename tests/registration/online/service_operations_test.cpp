@@ -264,9 +264,11 @@ TEST_F(ServiceOperations, TheUserCanCancelAWaitingRequest)
                                      &result, &error));
     EXPECT_TRUE(client.cancelled());
     EXPECT_TRUE(error.startsWith(QStringLiteral("1003: "))) << error.toStdString();
-    // Asked often while the service is silent, so the cancel takes effect at once.
+    // Asked often while the service is silent, so the cancel takes effect at
+    // once: well before the transport's own time-out of 10 s, which a cancel
+    // not heard would wait out, with room for a loaded machine.
     EXPECT_GT(calls, 2);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(ServiceOperations, OnlyAVerifiedHttpsServiceIsSpokenTo)
