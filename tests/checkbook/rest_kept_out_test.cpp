@@ -33,7 +33,7 @@ TEST_F(BooksFixture, ARestKeptOutIsTriedAgainSoonAndNeverSecondsApart)
             pending = false;
         },
         [&] { return pending; });
-    OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::minutes(5));
+    OtherWorkstation other(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::minutes(1));
     // Runs the events until the rest has been tried `n` times in all.
     const auto triedUntil = [&](int n) {
         while (tries < n && pending)
@@ -44,7 +44,7 @@ TEST_F(BooksFixture, ARestKeptOutIsTriedAgainSoonAndNeverSecondsApart)
     for (const int n : {20, 100, 400}) {
         triedUntil(n);
         ASSERT_TRUE(pending);
-        EXPECT_LE(rest.retryInterval(), kSoonMs) << "after " << n << " tries";
+        ASSERT_LE(rest.retryInterval(), kSoonMs) << "after " << n << " tries";
     }
     // Held for long: further apart, but a moment at most.
     triedUntil(520);
