@@ -272,9 +272,10 @@ template <class Done> bool processEventsUntil(Done done)
 // the grid's first screen is on show; the window is then closed by
 // `close`, untimed, which gives the count of rows the grid showed once its
 // rest was read: `rows` at least. `heartbeat`, when given, is armed at the
-// first screen.
+// first screen, and `atFirstScreen` is called there.
 template <class Open, class Close>
-void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, Heartbeat *heartbeat = nullptr)
+void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, Heartbeat *heartbeat = nullptr,
+                     const std::function<void()> &atFirstScreen = {})
 {
     for (auto _ : state) {
         bool paused = false;
@@ -283,6 +284,8 @@ void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, 
             paused = true;
             if (heartbeat)
                 heartbeat->arm();
+            if (atFirstScreen)
+                atFirstScreen();
         });
         const auto [window, grid] = open();
         if (!window || !grid) {
@@ -806,36 +809,46 @@ void BM_SavingsRegister(benchmark::State &state)
         others.emplace(gDataDB->path(), g_registers.at(10000), committer.first, committer.second);
     Heartbeat heartbeat;
     qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
+    frmChkRegister *opened = nullptr;
+    // Home given the moment the first screen is on show (the next turn of
+    // the events): the top rows are drawn once read, at the first paint
+    // after that.
+    qint64 homeAt = 0;
+    qint64 topDrawnAt = 0;
+    std::unique_ptr<PaintAfter> topDrawn;
+    const auto home = [&] {
+        QTimer::singleShot(0, opened, [&] {
+            homeAt = heartbeat.now();
+            opened->findChild<QAction *>(QStringLiteral("keyHome"))->trigger();
+            topDrawn = std::make_unique<PaintAfter>(
+                opened->grid().viewport(), [&] { return !opened->model().restPending(); },
+                [&] { topDrawnAt = heartbeat.now(); });
+        });
+    };
     timeFirstScreen(
         state, kSavingsRows,
         [&]() -> std::pair<QWidget *, QTableView *> {
-            frmChkRegister *reg = OpenCheckbookRegister(*g_main, g_savings);
-            if (reg)
-                QObject::connect(&reg->model(), &checkbook::RegisterModel::restRead, reg,
+            homeAt = topDrawnAt = 0;
+            opened = OpenCheckbookRegister(*g_main, g_savings);
+            if (opened)
+                QObject::connect(&opened->model(), &checkbook::RegisterModel::restRead, opened,
                                  [&] { restReadAt = heartbeat.now(); });
-            return {reg, reg ? &reg->grid() : nullptr};
+            return {opened, opened ? &opened->grid() : nullptr};
         },
         [&](QWidget *window) {
             auto *reg = static_cast<frmChkRegister *>(window);
-            // Home at once: the top rows are drawn once read, at the first
-            // paint after that.
-            const qint64 homeAt = heartbeat.now();
-            reg->findChild<QAction *>(QStringLiteral("keyHome"))->trigger();
-            qint64 topDrawnAt = 0;
-            PaintAfter topDrawn(
-                reg->grid().viewport(), [&] { return !reg->model().restPending(); },
-                [&] { topDrawnAt = heartbeat.now(); });
             if (processEventsUntil([&] { return topDrawnAt > 0; })) {
                 g_savingsRestMs[committer].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
                 g_savingsTopMs[committer].push_back(double(topDrawnAt - homeAt) / 1e6);
                 QApplication::processEvents();
                 g_savingsHeldMs[committer].push_back(heartbeat.longestMs());
             }
+            topDrawn.reset();
             const int shown = reg->model().rowCount();
             reg->close();
             return shown;
         },
-        &heartbeat);
+        &heartbeat, home);
     if (others && (others->failed() || others->commits() == 0))
         state.SkipWithError("the other connection did not commit");
 }

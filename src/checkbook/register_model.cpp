@@ -22,10 +22,12 @@ namespace zt::checkbook {
 
 namespace {
 
-// A slice of the rest reads for about this long (each read of the club
-// another workstation's commit may keep out for a moment: a few long reads
-// rather than many short ones), and at least this many rows.
-constexpr qint64 kSliceMs = 10;
+// A slice of the rest reads for about this long, and at least this many
+// rows. Each read of the club may find another workstation's commit
+// keeping readers out, and waits for it to end: a few long reads rather
+// than many short ones, the longest still well within the moment a screen
+// may be held.
+constexpr qint64 kSliceMs = 30;
 constexpr std::size_t kSliceRowsAtLeast = 500;
 
 // The waits before the texts of cells whose lookup another workstation's

@@ -87,7 +87,7 @@ public:
     // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
     // How many rows one slice reads at most (one reads fewer, but 500 at
-    // least, once it has read for 10 ms).
+    // least, once it has read for 30 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }

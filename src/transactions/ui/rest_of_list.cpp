@@ -36,6 +36,7 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
       m_next(new QTimer(this))
 {
     m_retry->setSingleShot(true);
+    m_retry->setTimerType(Qt::PreciseTimer); // a gap between commits lasts a few milliseconds
     m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
         if (++m_retries >= kSteadyRetries)
