@@ -93,9 +93,8 @@ protected:
             ASSERT_EQ(sqlite3_open_v2(club->path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
                       SQLITE_OK);
             sqlite3_busy_timeout(other, 5000);
-            const QByteArray sql = QStringLiteral("UPDATE ChkSplitTran SET cat_ptr = 13 WHERE splittran_ptr = %1")
-                                       .arg(dues)
-                                       .toUtf8();
+            const QByteArray sql =
+                QStringLiteral("UPDATE ChkSplitTran SET cat_ptr = 13 WHERE splittran_ptr = %1").arg(dues).toUtf8();
             EXPECT_EQ(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(other);
             return;
