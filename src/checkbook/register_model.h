@@ -5,8 +5,9 @@
 // reload; the payee, note and category texts are looked up only for rows
 // that are drawn, so a long register opens at once. A lookup made for
 // drawing never waits for another workstation's lock: one that the lock
-// keeps out draws its cell blank at once and is tried again a moment later,
-// without a box, so the cell fills in once the other workstation is done.
+// keeps out draws its cell at once as it was drawn before (blank the first
+// time) and is tried again a moment later, without a box, so the cell
+// fills in once the other workstation is done.
 // The register's reads that ask are reload()'s.
 //
 // A register of many rows can be read last screen first (reload with
