@@ -382,24 +382,33 @@ void BM_RegisterEditDuringRest(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
-        if (!reg || !bench::waitForFirstPaint(reg->grid())) {
-            state.SkipWithError("the register did not open");
-            state.ResumeTiming();
-            break;
-        }
-        // The first row, as Home makes it current.
-        reg->grid().setCurrentIndex(reg->model().index(0, 0));
-        const bool pending = reg->model().restPending();
+        bool pending = false;
+        bool given = false;
         bool paused = false;
         DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] {
             state.PauseTiming();
             paused = true;
         });
-        state.ResumeTiming();
-        reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
-        if (!paused)
-            state.PauseTiming();
-        processEventsUntil([reg] { return !reg->model().restPending(); });
+        // F4 on the first row (made current as Home makes it) at the next
+        // turn of the events once the first screen is on show: the rest is
+        // being read then.
+        const auto giveF4 = [&] {
+            QTimer::singleShot(0, reg, [&] {
+                reg->grid().setCurrentIndex(reg->model().index(0, 0));
+                pending = reg->model().restPending();
+                given = true;
+                state.ResumeTiming();
+                reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
+                if (!paused)
+                    state.PauseTiming();
+            });
+        };
+        if (!reg || !bench::waitForFirstPaint(reg->grid(), giveF4)) {
+            state.SkipWithError("the register did not open");
+            state.ResumeTiming();
+            break;
+        }
+        processEventsUntil([&] { return given && !reg->model().restPending(); });
         reg->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
