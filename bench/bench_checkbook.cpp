@@ -17,16 +17,22 @@
 //    its last screen (30 rows, categories included) beside raw SQLite
 //    reading the same rows in the same order and the payees, notes and
 //    first splits of the last screen (goal 1.5).
+//  - the register's first screen of 50,000 rows (and of the savings
+//    register below) beside that of a register of 50 rows (goal 3);
 //  - a savings register of 50,000 numberless deposits, 2,000 a date (rows
 //    sharing their dates and numbers, placed by their payees), opened while
 //    another connection commits a check into another account every 20 or
-//    50 ms, and while nobody commits: its first screen (goal 100 ms), the
-//    longest slice of its rest (the screen's thread held, goal 50 ms) and
-//    the whole rest from the first screen until every row is read, beside
-//    commits against the same with nobody committing (goal 1.5), with raw
-//    SQLite reading the same rows in the register's order. The club is
-//    opened shared for these, as a workstation of a club on the network
-//    opens it; the other connection writes through SQLite's C API.
+//    50 ms, on a disk as fast as the machine's or on a slow one (each of
+//    its syncs to the disk 15 ms longer), and while nobody commits: its
+//    first screen (goal 100 ms), the top rows drawn after Home given at the
+//    first screen (goal 300 ms), the longest slice of its rest (the
+//    screen's thread held, goal 50 ms) and the whole rest from the first
+//    screen until every row is read, beside commits against the same with
+//    nobody committing (goal 3 at 20 ms, 2 at 50 ms: such commits keep
+//    readers out about a third of the time), with raw SQLite reading the
+//    same rows in the register's order. The club is opened shared for
+//    these, as a workstation of a club on the network opens it; the other
+//    connection writes through SQLite's C API.
 // The windows are drawn offscreen, and on the display server too when
 // DISPLAY is set (runOffscreenAndOnDisplay). Run by hand:
 //   build-dir/bench/bench_checkbook [--benchmark_filter=...]
@@ -76,6 +82,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace zt;
@@ -86,6 +93,10 @@ constexpr int kModelRows = 50000;
 constexpr int kSavingsRows = 50000; // numberless deposits, 2,000 a date
 constexpr int kSavingsPerDate = 2000;
 constexpr double kSliceGoalMs = 50.0;
+constexpr double kTopAfterHomeGoalMs = 300.0;
+constexpr int kSmallRegister = 50; // the register whose first screen the long ones are held to
+constexpr double kFirstScreenRatioGoal = 3.0;
+constexpr int kSlowSyncMs = 15; // what a slow disk adds to each sync of the committer's
 constexpr int kScreen = 30;
 constexpr int kListed = 20000;          // accounts of Speed Add, postings of Global Delete
 constexpr int kOtherPostings = 1000000; // the club's postings of other days, open and closed out
@@ -99,8 +110,11 @@ int g_firstRows = 0;                                 // the rows a grid reads be
 std::map<int, std::vector<double>> g_allReadMs;      // rows -> opening until every row is read
 std::map<std::string, std::vector<double>> g_heldMs; // window -> longest held stretch after its first screen
 qint32 g_savings = 0;                                // the account of numberless deposits
-std::map<int, std::vector<double>> g_savingsRestMs;  // commit interval (0: none) -> first screen until every row read
-std::map<int, std::vector<double>> g_savingsHeldMs;  // commit interval -> longest slice
+// Keyed by the committer: its interval (0: nobody commits) and whether its disk is slow.
+using Committer = std::pair<int, bool>;
+std::map<Committer, std::vector<double>> g_savingsRestMs; // first screen until every row read
+std::map<Committer, std::vector<double>> g_savingsHeldMs; // longest slice
+std::map<Committer, std::vector<double>> g_savingsTopMs;  // Home at the first screen until the top rows are drawn
 
 // Ticks at every turn of the event loop (a timer of no interval) and keeps,
 // from the moment it is armed, the longest time between two ticks: the
@@ -235,7 +249,7 @@ void makeClub()
                                                "(SELECT COUNT(*) FROM History)"))
                         .toLongLong()
                     - posted);
-    for (const int rows : {10000, kModelRows})
+    for (const int rows : {kSmallRegister, 10000, kModelRows})
         g_registers[rows] = addRegister(*gDataDB, rows, QStringLiteral("Operating %1").arg(rows));
     g_savings = addSavingsRegister(*gDataDB, kSavingsRows, kSavingsPerDate);
     LoadCodeLists(*gDataDB);
@@ -258,9 +272,10 @@ template <class Done> bool processEventsUntil(Done done)
 // the grid's first screen is on show; the window is then closed by
 // `close`, untimed, which gives the count of rows the grid showed once its
 // rest was read: `rows` at least. `heartbeat`, when given, is armed at the
-// first screen.
+// first screen, and `atFirstScreen` is called there.
 template <class Open, class Close>
-void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, Heartbeat *heartbeat = nullptr)
+void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, Heartbeat *heartbeat = nullptr,
+                     const std::function<void()> &atFirstScreen = {})
 {
     for (auto _ : state) {
         bool paused = false;
@@ -269,6 +284,8 @@ void timeFirstScreen(benchmark::State &state, int rows, Open open, Close close, 
             paused = true;
             if (heartbeat)
                 heartbeat->arm();
+            if (atFirstScreen)
+                atFirstScreen();
         });
         const auto [window, grid] = open();
         if (!window || !grid) {
@@ -318,7 +335,12 @@ void BM_RegisterWindow(benchmark::State &state)
         },
         &heartbeat);
 }
-BENCHMARK(BM_RegisterWindow)->Arg(10000)->Arg(kModelRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegisterWindow)
+    ->Arg(kSmallRegister)
+    ->Arg(10000)
+    ->Arg(kModelRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Notes the moment a dialog of the name given is first on screen, and
 // closes it then, as a user would who only looked.
@@ -360,24 +382,33 @@ void BM_RegisterEditDuringRest(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
-        if (!reg || !bench::waitForFirstPaint(reg->grid())) {
-            state.SkipWithError("the register did not open");
-            state.ResumeTiming();
-            break;
-        }
-        // The first row, as Home makes it current.
-        reg->grid().setCurrentIndex(reg->model().index(0, 0));
-        const bool pending = reg->model().restPending();
+        bool pending = false;
+        bool given = false;
         bool paused = false;
         DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] {
             state.PauseTiming();
             paused = true;
         });
-        state.ResumeTiming();
-        reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
-        if (!paused)
-            state.PauseTiming();
-        processEventsUntil([reg] { return !reg->model().restPending(); });
+        // F4 on the first row (made current as Home makes it) at the next
+        // turn of the events once the first screen is on show: the rest is
+        // being read then.
+        const auto giveF4 = [&] {
+            QTimer::singleShot(0, reg, [&] {
+                reg->grid().setCurrentIndex(reg->model().index(0, 0));
+                pending = reg->model().restPending();
+                given = true;
+                state.ResumeTiming();
+                reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
+                if (!paused)
+                    state.PauseTiming();
+            });
+        };
+        if (!reg || !bench::waitForFirstPaint(reg->grid(), giveF4)) {
+            state.SkipWithError("the register did not open");
+            state.ResumeTiming();
+            break;
+        }
+        processEventsUntil([&] { return given && !reg->model().restPending(); });
         reg->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -548,6 +579,30 @@ void BM_RawLastScreen(benchmark::State &state)
 }
 BENCHMARK(BM_RawLastScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Calls `painted` at the first paint of `widget` that begins once `ready`
+// holds (the rows it waited for are in: that paint draws them).
+class PaintAfter final : public QObject
+{
+public:
+    PaintAfter(QWidget *widget, std::function<bool()> ready, std::function<void()> painted)
+        : m_ready(std::move(ready)), m_painted(std::move(painted))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_painted && m_ready())
+            std::exchange(m_painted, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_painted;
+};
+
 // The club opened shared while it lives, as a workstation of a club on the
 // network opens it (so that another connection can write), and exclusive
 // again after.
@@ -570,22 +625,140 @@ private:
     QString m_path;
 };
 
+// A disk slower than the machine's: SQLite's own files, each of whose
+// syncs takes kSlowSyncMs longer (an ordinary disk under load), for the
+// connection that opens the club through it (kSlowDiskVfs).
+const char *const kSlowDiskVfs = "zt-bench-slow-disk";
+
+struct SlowFile
+{
+    sqlite3_file base;
+    sqlite3_file *real; // the default's file, just after this one
+};
+
+sqlite3_file *realOf(sqlite3_file *f)
+{
+    return reinterpret_cast<SlowFile *>(f)->real;
+}
+
+const sqlite3_io_methods kSlowMethods = {
+    1,
+    [](sqlite3_file *f) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xClose(real);
+    },
+    [](sqlite3_file *f, void *buf, int n, sqlite3_int64 at) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xRead(real, buf, n, at);
+    },
+    [](sqlite3_file *f, const void *buf, int n, sqlite3_int64 at) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xWrite(real, buf, n, at);
+    },
+    [](sqlite3_file *f, sqlite3_int64 size) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xTruncate(real, size);
+    },
+    [](sqlite3_file *f, int flags) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowSyncMs));
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xSync(real, flags);
+    },
+    [](sqlite3_file *f, sqlite3_int64 *size) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xFileSize(real, size);
+    },
+    [](sqlite3_file *f, int lock) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xLock(real, lock);
+    },
+    [](sqlite3_file *f, int lock) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xUnlock(real, lock);
+    },
+    [](sqlite3_file *f, int *out) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xCheckReservedLock(real, out);
+    },
+    [](sqlite3_file *f, int op, void *arg) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xFileControl(real, op, arg);
+    },
+    [](sqlite3_file *f) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xSectorSize(real);
+    },
+    [](sqlite3_file *f) {
+        sqlite3_file *real = realOf(f);
+        return real->pMethods->xDeviceCharacteristics(real);
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+sqlite3_vfs g_slowDisk;
+
+// Registers kSlowDiskVfs once: the default's own, its files wrapped.
+void registerSlowDisk()
+{
+    static const bool registered = [] {
+        sqlite3_vfs *base = sqlite3_vfs_find(nullptr);
+        g_slowDisk = *base;
+        g_slowDisk.zName = kSlowDiskVfs;
+        g_slowDisk.pAppData = base;
+        g_slowDisk.szOsFile = int(sizeof(SlowFile)) + base->szOsFile;
+        g_slowDisk.xOpen = [](sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags) {
+            auto *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+            auto *slow = reinterpret_cast<SlowFile *>(f);
+            slow->real = reinterpret_cast<sqlite3_file *>(slow + 1);
+            const int rc = real->xOpen(real, name, slow->real, flags, outFlags);
+            slow->base.pMethods = slow->real->pMethods ? &kSlowMethods : nullptr;
+            return rc;
+        };
+        g_slowDisk.xDelete = [](sqlite3_vfs *vfs, const char *name, int syncDir) {
+            auto *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+            return real->xDelete(real, name, syncDir);
+        };
+        g_slowDisk.xAccess = [](sqlite3_vfs *vfs, const char *name, int flags, int *out) {
+            auto *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+            return real->xAccess(real, name, flags, out);
+        };
+        g_slowDisk.xFullPathname = [](sqlite3_vfs *vfs, const char *name, int n, char *out) {
+            auto *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+            return real->xFullPathname(real, name, n, out);
+        };
+        return sqlite3_vfs_register(&g_slowDisk, 0) == SQLITE_OK;
+    }();
+    if (!registered)
+        throw std::runtime_error("the slow disk was not registered");
+}
+
 // Another workstation saving a check into account `acct` every `everyMs`,
 // each in a transaction of its own, through SQLite's C API on a connection
-// of its own, from a thread of its own, until it goes.
+// of its own (through the slow disk with `slowDisk`), from a thread of its
+// own, until it goes. Its syncs are the program's: a full sync of the
+// rollback journal and of the club at each commit.
 class CommitsElsewhere
 {
 public:
-    CommitsElsewhere(const QString &path, qint32 acct, int everyMs)
+    CommitsElsewhere(const QString &path, qint32 acct, int everyMs, bool slowDisk)
     {
-        m_thread = std::thread([this, path = path.toStdString(), acct, everyMs] {
+        if (slowDisk)
+            registerSlowDisk();
+        m_thread = std::thread([this, path = path.toStdString(), acct, everyMs, slowDisk] {
             sqlite3 *h = nullptr;
-            if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, slowDisk ? kSlowDiskVfs : nullptr)
+                != SQLITE_OK) {
                 sqlite3_close(h);
                 m_failed = true;
                 return;
             }
             sqlite3_busy_timeout(h, 5000);
+            sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
             sqlite3_stmt *add = nullptr;
             sqlite3_prepare_v2(h,
                                "INSERT INTO ChkTrans (acct_no, check_date, check_number, check_desc, debit_amount, "
@@ -630,43 +803,72 @@ private:
 };
 
 // The savings register opened beside another connection committing into
-// another account every range(0) ms (nobody committing at 0): timed until
-// its first screen is on show; then, untimed, the longest slice of its rest
-// and the time from the first screen until every row is read.
+// another account every range(0) ms (nobody committing at 0), through the
+// slow disk when range(1) is 1: timed until its first screen is on show;
+// then, untimed, Home is given (the register's first row made current, as
+// the key does) and the time until the top rows are drawn, the longest
+// slice of its rest and the time from the first screen until every row is
+// read are taken.
 void BM_SavingsRegister(benchmark::State &state)
 {
-    const int everyMs = int(state.range(0));
+    const Committer committer{int(state.range(0)), state.range(1) != 0};
     const SharedClub shared;
     std::optional<CommitsElsewhere> others;
-    if (everyMs > 0)
-        others.emplace(gDataDB->path(), g_registers.at(10000), everyMs);
+    if (committer.first > 0)
+        others.emplace(gDataDB->path(), g_registers.at(10000), committer.first, committer.second);
     Heartbeat heartbeat;
     qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
+    frmChkRegister *opened = nullptr;
+    // Home given the moment the first screen is on show (the next turn of
+    // the events): the top rows are drawn once read, at the first paint
+    // after that.
+    qint64 homeAt = 0;
+    qint64 topDrawnAt = 0;
+    std::unique_ptr<PaintAfter> topDrawn;
+    const auto home = [&] {
+        QTimer::singleShot(0, opened, [&] {
+            homeAt = heartbeat.now();
+            opened->findChild<QAction *>(QStringLiteral("keyHome"))->trigger();
+            topDrawn = std::make_unique<PaintAfter>(
+                opened->grid().viewport(), [&] { return !opened->model().restPending(); },
+                [&] { topDrawnAt = heartbeat.now(); });
+        });
+    };
     timeFirstScreen(
         state, kSavingsRows,
         [&]() -> std::pair<QWidget *, QTableView *> {
-            frmChkRegister *reg = OpenCheckbookRegister(*g_main, g_savings);
-            if (reg)
-                QObject::connect(&reg->model(), &checkbook::RegisterModel::restRead, reg,
+            homeAt = topDrawnAt = 0;
+            opened = OpenCheckbookRegister(*g_main, g_savings);
+            if (opened)
+                QObject::connect(&opened->model(), &checkbook::RegisterModel::restRead, opened,
                                  [&] { restReadAt = heartbeat.now(); });
-            return {reg, reg ? &reg->grid() : nullptr};
+            return {opened, opened ? &opened->grid() : nullptr};
         },
         [&](QWidget *window) {
             auto *reg = static_cast<frmChkRegister *>(window);
-            if (processEventsUntil([reg] { return !reg->model().restPending(); })) {
-                g_savingsRestMs[everyMs].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
+            if (processEventsUntil([&] { return topDrawnAt > 0; })) {
+                g_savingsRestMs[committer].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
+                g_savingsTopMs[committer].push_back(double(topDrawnAt - homeAt) / 1e6);
                 QApplication::processEvents();
-                g_savingsHeldMs[everyMs].push_back(heartbeat.longestMs());
+                g_savingsHeldMs[committer].push_back(heartbeat.longestMs());
             }
+            topDrawn.reset();
             const int shown = reg->model().rowCount();
             reg->close();
             return shown;
         },
-        &heartbeat);
+        &heartbeat, home);
     if (others && (others->failed() || others->commits() == 0))
         state.SkipWithError("the other connection did not commit");
 }
-BENCHMARK(BM_SavingsRegister)->Arg(0)->Arg(20)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SavingsRegister)
+    ->Args({0, 0})
+    ->Args({20, 0})
+    ->Args({50, 0})
+    ->Args({20, 1})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Raw SQLite reading what the rest of the savings register reads: every
 // row of the account in the register's order.
@@ -742,12 +944,23 @@ int main(int argc, char **argv)
     bench::RatioReporter reporter;
     bench::runRounds(reporter);
     std::printf("\nfirst screens (medians of %d runs):\n", bench::kRuns);
-    for (const int rows : {10000, kModelRows}) {
+    for (const int rows : {kSmallRegister, 10000, kModelRows}) {
         const std::string name = "BM_RegisterWindow/" + std::to_string(rows);
         const std::string what = "register window, " + std::to_string(rows) + " rows";
         bench::printGoal(what.c_str(), reporter.median(name), kFirstScreenGoalMs);
         if (reporter.has(name))
             std::printf("%-44s every row read after %.2f ms (no goal)\n", what.c_str(), medianOf(g_allReadMs[rows]));
+    }
+    // The first screen reads what it shows: a long register's costs what a short one's does.
+    const bench::Timing small = reporter.median("BM_RegisterWindow/" + std::to_string(kSmallRegister));
+    for (const auto &[what, name] : {std::pair{"register first screen, 50000 rows", "BM_RegisterWindow/50000"},
+                                     std::pair{"savings first screen, 50000 rows", "BM_SavingsRegister/0/0"}}) {
+        const bench::Timing t = reporter.median(name);
+        if (!t.valid() || !small.valid())
+            continue;
+        const double ratio = t.wallMs / small.wallMs;
+        std::printf("%-44s %10.2f ms, 50 rows %10.2f ms, ratio %.2f   %s %.1f\n", what, t.wallMs, small.wallMs, ratio,
+                    ratio <= kFirstScreenRatioGoal ? "within goal" : "OVER GOAL", kFirstScreenRatioGoal);
     }
     bench::printGoal("register F4 on row 1 during the rest, 50000", reporter.median("BM_RegisterEditDuringRest"),
                      kFirstScreenGoalMs);
@@ -771,22 +984,33 @@ int main(int argc, char **argv)
     std::printf("\nsavings register, 50000 rows sharing dates and numbers (2000 a date), beside another connection "
                 "committing into another account (medians of %d runs):\n",
                 bench::kRuns);
-    for (const int everyMs : {50, 20, 0}) {
-        const std::string beside =
-            everyMs > 0 ? "commits every " + std::to_string(everyMs) + " ms" : std::string("nobody committing");
-        bench::printGoal(("first screen, " + beside).c_str(),
-                         reporter.median("BM_SavingsRegister/" + std::to_string(everyMs)), kFirstScreenGoalMs);
-        if (g_savingsHeldMs[everyMs].empty())
+    const Committer quietCommitter{0, false};
+    const double quiet = medianOf(g_savingsRestMs[quietCommitter]);
+    for (const Committer &committer :
+         {Committer{50, false}, Committer{20, false}, Committer{50, true}, Committer{20, true}, quietCommitter}) {
+        const auto [everyMs, slowDisk] = committer;
+        const std::string beside = everyMs > 0
+            ? "commits every " + std::to_string(everyMs) + " ms" + (slowDisk ? " (slow disk)" : "")
+            : std::string("nobody committing");
+        bench::printGoal(
+            ("first screen, " + beside).c_str(),
+            reporter.median("BM_SavingsRegister/" + std::to_string(everyMs) + "/" + std::to_string(int(slowDisk))),
+            kFirstScreenGoalMs);
+        if (g_savingsHeldMs[committer].empty())
             continue;
-        const double held = medianOf(g_savingsHeldMs[everyMs]);
+        const double top = medianOf(g_savingsTopMs[committer]);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("top rows after Home, " + beside).c_str(), top,
+                    top <= kTopAfterHomeGoalMs ? "within goal" : "OVER GOAL", kTopAfterHomeGoalMs);
+        const double held = medianOf(g_savingsHeldMs[committer]);
         std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("longest slice, " + beside).c_str(), held,
                     held <= kSliceGoalMs ? "within goal" : "OVER GOAL", kSliceGoalMs);
-        const double rest = medianOf(g_savingsRestMs[everyMs]);
-        const double quiet = medianOf(g_savingsRestMs[0]);
+        const double rest = medianOf(g_savingsRestMs[committer]);
+        // Commits every 20 ms keep readers out about a third of the time.
+        const double goal = everyMs <= 20 ? 3.0 : 2.0;
         if (everyMs > 0 && quiet > 0)
             std::printf("%-44s %10.2f ms, nobody committing %10.2f ms, ratio %.2f   %s %.1f\n",
                         ("whole rest, " + beside).c_str(), rest, quiet, rest / quiet,
-                        rest <= bench::kGoal * quiet ? "within goal" : "OVER GOAL", bench::kGoal);
+                        rest <= goal * quiet ? "within goal" : "OVER GOAL", goal);
         else
             std::printf("%-44s %10.2f ms\n", ("whole rest, " + beside).c_str(), rest);
     }

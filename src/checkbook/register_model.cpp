@@ -14,8 +14,6 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
-#include <cstring>
-#include <limits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -24,10 +22,12 @@ namespace zt::checkbook {
 
 namespace {
 
-// A slice of the rest reads for about this long (each read of the club
-// another workstation's commit may keep out for a moment: a few long reads
-// rather than many short ones), and at least this many rows.
-constexpr qint64 kSliceMs = 10;
+// A slice of the rest reads for about this long, and at least this many
+// rows. Each read of the club may find another workstation's commit
+// keeping readers out, and waits for it to end: a few long reads rather
+// than many short ones, the longest still well within the moment a screen
+// may be held.
+constexpr qint64 kSliceMs = 30;
 constexpr std::size_t kSliceRowsAtLeast = 500;
 
 // The waits before the texts of cells whose lookup another workstation's
@@ -74,40 +74,10 @@ RegisterRow rowOf(const db::Statement &st)
     return r;
 }
 
-// The fields of a register row (as kRowQuery), its payee last.
-const char *const kMarkedRowQuery = "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
-                                    "credit_amount, check_balance, check_desc FROM ChkTrans WHERE acct_no = ?";
-
-// A mix of column c of the row: its type and its value.
-quint64 mixColumn(quint64 h, sqlite3_stmt *st, int c)
-{
-    const int type = sqlite3_column_type(st, c);
-    h = (h ^ quint64(type)) * 1099511628211ull;
-    if (type == SQLITE_INTEGER) {
-        h = (h ^ quint64(sqlite3_column_int64(st, c))) * 1099511628211ull;
-    } else if (type == SQLITE_FLOAT) {
-        const double d = sqlite3_column_double(st, c);
-        quint64 bits = 0;
-        std::memcpy(&bits, &d, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-    } else if (type != SQLITE_NULL) {
-        const auto *bytes = static_cast<const unsigned char *>(sqlite3_column_blob(st, c));
-        const int size = sqlite3_column_bytes(st, c);
-        for (int i = 0; i < size; ++i)
-            h = (h ^ bytes[i]) * 1099511628211ull;
-    }
-    return h;
-}
-
-// Spreads the bits of a row's mix, so that sums of them tell rows apart.
-quint64 spread(quint64 h)
-{
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebull;
-    return h ^ (h >> 31);
-}
+// The category and subcategory of a row's first split, which the register
+// draws (account and key bound).
+const char *const kFirstSplitQuery =
+    "SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND splittran_ptr = ? AND split_order = 1";
 
 bool sameRow(const RegisterRow &a, const RegisterRow &b)
 {
@@ -118,16 +88,20 @@ bool sameRow(const RegisterRow &a, const RegisterRow &b)
 
 } // namespace
 
-std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo) const
+std::vector<RegisterRow> RegisterModel::readRows(qint32 acctNo, std::size_t expected) const
 {
     std::vector<RegisterRow> rows;
-    rows.reserve(std::size_t(std::max<qint64>(
-        0, m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong())));
+    rows.reserve(expected);
     db::Statement st(m_club, QLatin1String(kRowQuery) + QLatin1String(RegisterOrder));
     st.bind(1, acctNo);
     while (st.next())
         rows.push_back(rowOf(st));
     return rows;
+}
+
+qint64 RegisterModel::rowsOf(qint32 acctNo) const
+{
+    return m_club.scalar(QStringLiteral("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?"), {acctNo}).toLongLong();
 }
 
 std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit, const QElapsedTimer *clock,
@@ -192,93 +166,10 @@ std::vector<RegisterRow> RegisterModel::readBefore(qint32 boundary, int limit, c
     return rows;
 }
 
-namespace {
-
-// Sums the order mix of rows handed in an order that keeps the rows of one
-// date and number together: each row's place (date, number and key), and
-// its payee too when it shares the date and number with another row.
-class OrderSum
-{
-public:
-    // The row `st` stands on: its key in column `key`, date and number in
-    // `date` and `date` + 1, its payee in `payee`.
-    void add(sqlite3_stmt *st, int key, int date, int payee)
-    {
-        quint64 place = 1469598103934665603ull;
-        place = mixColumn(mixColumn(place, st, date), st, date + 1);
-        if (place != m_place)
-            end();
-        m_place = place;
-        const quint64 mix = mixColumn(place, st, key);
-        m_group.push_back({mix, mixColumn(mix, st, payee)});
-    }
-    quint64 finish()
-    {
-        end();
-        return m_sum;
-    }
-
-private:
-    struct Member
-    {
-        quint64 mix, withPayee;
-    };
-    void end()
-    {
-        for (const Member &m : m_group)
-            m_sum += spread(m_group.size() > 1 ? m.withPayee : m.mix);
-        m_group.clear();
-    }
-    quint64 m_place = 0;
-    quint64 m_sum = 0;
-    std::vector<Member> m_group;
-};
-
-} // namespace
-
-RegisterModel::OrderMark RegisterModel::orderMark(qint32 acctNo, qint32 bound) const
-{
-    // The index of the register's order holds the date, number, payee and
-    // key of every row: no row is looked up.
-    db::Statement st(m_club,
-                     QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_desc FROM ChkTrans WHERE "
-                                    "acct_no = ? ORDER BY ")
-                         + QLatin1String(RegisterOrder));
-    st.bind(1, acctNo);
-    OrderMark m;
-    OrderSum order;
-    while (st.next()) {
-        const qint32 key = qint32(sqlite3_column_int64(st.handle(), 0));
-        ++m.count;
-        m.maxKey = std::max(m.maxKey, key);
-        if (key > bound)
-            continue;
-        ++m.oldCount;
-        order.add(st.handle(), 0, 1, 3);
-    }
-    m.order = order.finish();
-    return m;
-}
-
 RegisterModel::Whole RegisterModel::readWhole() const
 {
     Whole w;
-    w.rows.reserve(std::size_t(m_openOrder.count) + 64);
-    db::Statement st(m_club,
-                     QLatin1String(kMarkedRowQuery) + QStringLiteral(" ORDER BY ") + QLatin1String(RegisterOrder));
-    st.bind(1, m_acctNo);
-    OrderSum order;
-    while (st.next()) {
-        w.rows.push_back(rowOf(st));
-        const qint32 key = w.rows.back().key;
-        ++w.order.count;
-        w.order.maxKey = std::max(w.order.maxKey, key);
-        if (key > m_openOrder.maxKey)
-            continue;
-        ++w.order.oldCount;
-        order.add(st.handle(), 0, 1, 7);
-    }
-    w.order.order = order.finish();
+    w.rows = readRows(m_acctNo, m_rows.size() + 64);
     w.state = clubState();
     w.changes = changeCount(m_acctNo);
     return w;
@@ -322,7 +213,6 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     std::vector<RegisterRow> rows;
     std::size_t firstRead = 0;
     std::pair<qint64, qint64> state;
-    OrderMark mark;
     bool counted = false;
     std::optional<qint64> changes;
     {
@@ -337,12 +227,9 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
             type = acct.text(1);
             acct.reset();
         }
-        qint64 count = 0;
-        if (firstRows > 0) {
-            // The count of the rows and the mark of their order.
-            mark = orderMark(acctNo, std::numeric_limits<qint32>::max());
-            count = mark.count;
-        }
+        // The count of the rows, from the entries of the narrowest index
+        // on the account: no row is looked up.
+        const qint64 count = firstRows > 0 ? rowsOf(acctNo) : 0;
         if (count > firstRows && firstRows > 0) {
             // The last rows, read backwards from the end of the register's
             // order; the others in slices by readRest().
@@ -358,8 +245,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
                 rows[--firstRead] = rowOf(st);
             st.reset();
         } else {
-            rows = readRows(acctNo);
-            mark.count = qint64(rows.size());
+            rows = readRows(acctNo, std::size_t(std::max<qint64>(count, rowsOf(acctNo))));
         }
         state = clubState();
     }
@@ -370,7 +256,6 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_state = state;
     m_counted = counted;
     m_changes = changes.value_or(-1);
-    m_openOrder = mark;
     m_name = name;
     m_type = type;
     m_categories.clear();
@@ -432,7 +317,12 @@ void RegisterModel::finishWhole(Whole whole)
         const int end = m_firstRead;
         std::move(all.begin(), all.begin() + end, m_rows.begin());
         m_firstRead = 0;
+        // The rows held may differ in what is drawn beside them (payee, note,
+        // category): those are drawn from the club again.
+        ++m_reading;
         emit dataChanged(index(0, 0), index(end - 1, ColumnCount - 1));
+        if (std::size_t(end) < m_rows.size())
+            emit dataChanged(index(end, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
         emit sliceRead(0, end);
         emit restRead(false);
         return;
@@ -512,16 +402,32 @@ RegisterModel::Stored RegisterModel::storedAs(int r)
         return Stored::Changed; // not read: nothing shown to compare with
     const RegisterRow &held = m_rows[std::size_t(r)];
     db::ReadTransaction read(m_club);
-    db::Statement st(m_club, QLatin1String(kMarkedRowQuery) + QStringLiteral(" AND splittran_ptr = ?"));
+    db::Statement st(m_club,
+                     QStringLiteral("SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, "
+                                    "credit_amount, check_balance, check_desc, check_note FROM ChkTrans WHERE "
+                                    "acct_no = ? AND splittran_ptr = ?"));
     st.bind(1, m_acctNo).bind(2, held.key);
     if (!st.next())
         return Stored::Gone;
+    // Every column drawn: the row's own fields, and the payee, note and
+    // category as drawn, where they were.
     bool same = sameRow(rowOf(st), held);
-    // The payee as drawn, when it was drawn.
     const auto texts = m_texts.find(held.key);
     if (same && texts != m_texts.end())
-        same = texts->second.first == st.text(7);
+        same = texts->second.payee == st.text(7) && texts->second.note == st.text(8);
     st.reset();
+    const auto category = m_categories.find(held.key);
+    if (same && category != m_categories.end()) {
+        db::Statement split(m_club, QLatin1String(kFirstSplitQuery));
+        split.bind(1, m_acctNo).bind(2, held.key);
+        const HeldCategory &c = category->second;
+        if (split.next()) {
+            same = c.split && c.cat == qint32(split.int64(0)) && c.sub == qint32(split.int64(1));
+            split.reset();
+        } else {
+            same = !c.split;
+        }
+    }
     return same && accountAsHeld() ? Stored::AsShown : Stored::Changed;
 }
 
@@ -541,11 +447,17 @@ std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
 
 std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) const
 {
-    auto found = m_texts.find(key);
-    if (found != m_texts.end())
-        return found->second;
+    // Texts looked up before the account was last read again are drawn
+    // from the club again; until then they stand as shown.
+    const auto found = m_texts.find(key);
+    std::pair<QString, QString> held;
+    if (found != m_texts.end()) {
+        held = {found->second.payee, found->second.note};
+        if (!drawing || found->second.reading == m_reading)
+            return held;
+    }
     if (drawing && m_lookupsWait)
-        return {};
+        return held;
     std::pair<QString, QString> t;
     try {
         std::optional<db::NoLockWait> noWait; // a cell being drawn never holds the screen
@@ -563,56 +475,64 @@ std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) 
         if (!drawing)
             throw;
         lookupMissed();
-        return {};
+        return held;
     }
-    return m_texts.emplace(key, std::move(t)).first->second;
+    m_texts.insert_or_assign(key, HeldTexts{t.first, t.second, m_reading});
+    return t;
 }
 
 QString RegisterModel::category(qint32 key, bool drawing) const
 {
+    // As the texts: one looked up before the account was last read again
+    // is drawn from the club again, and stands as shown until then.
     const auto found = m_categories.find(key);
-    if (found != m_categories.end())
-        return found->second;
+    QString held;
+    if (found != m_categories.end()) {
+        held = found->second.text;
+        if (!drawing || found->second.reading == m_reading)
+            return held;
+    }
     if (drawing && m_lookupsWait)
-        return {};
-    QString text;
+        return held;
+    HeldCategory c;
+    c.reading = m_reading;
     try {
         std::optional<db::NoLockWait> noWait;
         if (drawing)
             noWait.emplace(m_club);
-        db::Statement st(m_club,
-                         QStringLiteral("SELECT cat_ptr, sub_ptr FROM ChkSplitTran WHERE acct_no = ? AND "
-                                        "splittran_ptr = ? AND split_order = 1"));
+        db::Statement st(m_club, QLatin1String(kFirstSplitQuery));
         st.bind(1, m_acctNo).bind(2, key);
         if (st.next()) {
-            const qint32 cat = qint32(st.int64(0));
-            const qint32 sub = qint32(st.int64(1));
+            c.split = true;
+            c.cat = qint32(st.int64(0));
+            c.sub = qint32(st.int64(1));
+            st.reset();
             // A code the lists do not hold (added at another workstation)
             // is asked for in the club outside the drawing: the cell stays
-            // blank until then.
+            // as it was until then.
             std::optional<ListsOnlyLookups> listsOnly;
             if (drawing)
                 listsOnly.emplace();
-            if (cat > 0) {
-                text = GetCategoryDesc(cat, false, QStringLiteral("C"), false);
-                if (sub > 0)
-                    text += QLatin1Char(':') + GetCategoryDesc(sub, false, QStringLiteral("S"), false);
-            } else if (cat < 0) {
-                text = GetCategoryDesc(-cat, false, QStringLiteral("A"), false);
+            if (c.cat > 0) {
+                c.text = GetCategoryDesc(c.cat, false, QStringLiteral("C"), false);
+                if (c.sub > 0)
+                    c.text += QLatin1Char(':') + GetCategoryDesc(c.sub, false, QStringLiteral("S"), false);
+            } else if (c.cat < 0) {
+                c.text = GetCategoryDesc(-c.cat, false, QStringLiteral("A"), false);
             }
-            st.reset();
             if (listsOnly && listsOnly->missed()) {
                 askKeptCodes();
-                return {};
+                return held;
             }
         }
     } catch (const db::DbError &) {
         if (!drawing)
             throw;
         lookupMissed();
-        return {};
+        return held;
     }
-    m_categories.emplace(key, text);
+    const QString text = c.text;
+    m_categories.insert_or_assign(key, std::move(c));
     return text;
 }
 

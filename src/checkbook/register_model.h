@@ -5,8 +5,9 @@
 // reload; the payee, note and category texts are looked up only for rows
 // that are drawn, so a long register opens at once. A lookup made for
 // drawing never waits for another workstation's lock: one that the lock
-// keeps out draws its cell blank at once and is tried again a moment later,
-// without a box, so the cell fills in once the other workstation is done.
+// keeps out draws its cell at once as it was drawn before (blank the first
+// time) and is tried again a moment later, without a box, so the cell
+// fills in once the other workstation is done.
 // The register's reads that ask are reload()'s.
 //
 // A register of many rows can be read last screen first (reload with
@@ -22,7 +23,9 @@
 // compared with the one read with the rows held, so that work committed
 // into other accounts costs one look-up and never starts the reading over.
 // When the account's rows changed, the rest is read whole in one read, and
-// the rows so read replace all of them when they no longer match.
+// the rows so read replace all of them when they no longer match; where
+// they do, the payees, notes and categories drawn are drawn from the club
+// again.
 #include "platform/db/database.h"
 #include "platform/db/money.h"
 
@@ -85,7 +88,7 @@ public:
     // Reads every row not read yet, in one read. Throws DbError.
     void readAll();
     // How many rows one slice reads at most (one reads fewer, but 500 at
-    // least, once it has read for 10 ms).
+    // least, once it has read for 30 ms).
     void setSliceRows(int rows) { m_sliceRows = std::max(rows, 1); }
     // The account's name and type letter as read by the last reload (" " when missing).
     QString accountName() const { return m_name; }
@@ -98,8 +101,10 @@ public:
     // The row of a key, -1 when the register does not hold it.
     int rowOfKey(qint32 key) const;
     // How the club holds row r now against what the register shows of it:
-    // Gone when the account no longer holds it, Changed when it or the
-    // account's rows changed since they were read (or it was not read yet).
+    // Gone when the account no longer holds it, Changed when any column
+    // drawn of it differs (its date, number, status and amounts, and the
+    // payee, note and category as drawn) or the account's rows changed
+    // since they were read (or it was not read yet).
     // Throws DbError.
     enum class Stored {
         AsShown,
@@ -132,30 +137,16 @@ signals:
     void sliceRead(int first, int end);
 
 private:
-    // Reads every row of the account in the register's order.
-    std::vector<RegisterRow> readRows(qint32 acctNo) const;
+    // Reads every row of the account in the register's order (`expected`:
+    // about how many).
+    std::vector<RegisterRow> readRows(qint32 acctNo, std::size_t expected) const;
+    // How many rows the account has.
+    qint64 rowsOf(qint32 acctNo) const;
     // Up to `limit` rows of the account before the row `boundary` in the
     // register's order (before its end when 0), nearest first. With a
     // `clock`, fewer once a slice's time on it is spent (`cut` then set).
     std::vector<RegisterRow> readBefore(qint32 boundary, int limit, const QElapsedTimer *clock = nullptr,
                                         bool *cut = nullptr) const;
-    // A mark of the order of the account's rows: how many, the highest key,
-    // and for the rows of keys up to a bound (those there at opening: rows
-    // added since have higher keys) how many and a sum over them of a mix of
-    // the fields that give their place: date, number and key, and the payee
-    // of rows that share their date and number with another (only those
-    // are placed by it). The same sum means the same order.
-    struct OrderMark
-    {
-        qint64 count = 0;
-        qint32 maxKey = 0;
-        qint64 oldCount = 0;
-        quint64 order = 0;
-        bool operator==(const OrderMark &) const = default;
-        bool sameOld(const OrderMark &o) const { return oldCount == o.oldCount && order == o.order; }
-    };
-    // Read from the index of the register's order alone.
-    OrderMark orderMark(qint32 acctNo, qint32 bound) const;
     // The count of changes the club keeps for the account's rows; nothing
     // when it keeps none.
     std::optional<qint64> changeCount(qint32 acctNo) const;
@@ -165,11 +156,10 @@ private:
     // Whether the account's rows stand as they did when the rows held were
     // read (read in the caller's read transaction).
     bool accountAsHeld();
-    // Every row of the account, with the mark of them, in one read.
+    // Every row of the account, with the club's state as read, in one read.
     struct Whole
     {
         std::vector<RegisterRow> rows;
-        OrderMark order;
         std::pair<qint64, qint64> state;
         std::optional<qint64> changes;
     };
@@ -194,11 +184,26 @@ private:
     // this account's count when the rows held were read (-1: none kept).
     bool m_counted = false;
     qint64 m_changes = -1;
-    // The rows at opening, when it was read last screen first: the mark of
-    // their order.
-    OrderMark m_openOrder;
-    mutable std::unordered_map<qint32, QString> m_categories;
-    mutable std::unordered_map<qint32, std::pair<QString, QString>> m_texts;
+    // The payee, note and category of the rows drawn, as drawn, with the
+    // reading of the account they were looked up under: those of a reading
+    // before the last are drawn from the club again (the account's rows may
+    // have changed since), and are compared with the club, as shown, until
+    // then.
+    struct HeldTexts
+    {
+        QString payee, note;
+        int reading = 0;
+    };
+    struct HeldCategory
+    {
+        QString text;
+        bool split = false; // the row has a first split: its category and subcategory
+        qint32 cat = 0, sub = 0;
+        int reading = 0;
+    };
+    mutable std::unordered_map<qint32, HeldTexts> m_texts;
+    mutable std::unordered_map<qint32, HeldCategory> m_categories;
+    int m_reading = 0;
     // With `drawing`, a lookup does not wait for another connection's lock;
     // one that fails gives blank texts (not kept) and has the cells drawn
     // again a moment later; until then no further lookup is tried.

@@ -134,7 +134,19 @@ bool CreateZTChkTransTable(db::Database &db)
     }
     return false;
 }
-bool CreateZTChkSplitTranTable(db::Database &db) { return createClubTable(db, club::ChkSplitTran); }
+bool CreateZTChkSplitTranTable(db::Database &db)
+{
+    if (!createClubTable(db, club::ChkSplitTran))
+        return false;
+    // A split written counts as a change of its account's rows.
+    try {
+        AddChkChangeCounts(db);
+        return true;
+    } catch (const DbError &e) {
+        schema_msg::reportError(ClubTableCreatorContext(club::ChkSplitTran), e.number(), e.description());
+    }
+    return false;
+}
 bool CreateZTChkCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkCategories); }
 bool CreateZTChksubCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkSubCategories); }
 bool CreateZTChkMemorizedTranTable(db::Database &db) { return createClubTable(db, club::ChkMemorizedTran); }

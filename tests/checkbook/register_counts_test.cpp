@@ -164,5 +164,55 @@ TEST_F(RegisterBesideWrites, ACommitIntoThisAccountIsReadAndTheClubsRowsShow)
     }
 }
 
+// A note or category, which do not place a row (a payee does: a row whose
+// payee changed is read anew with all of them).
+TEST_F(RegisterBesideWrites, WhatIsDrawnBesideARowHeldIsDrawnAgainOnceTheRestReadsTheAccountAgain)
+{
+    struct Case
+    {
+        const char *name;
+        RegisterModel::Column column;
+        const char *sql; // %1: the row's key
+        const char *drawn;
+    };
+    const Case cases[] = {
+        {"a note", RegisterModel::ColNote, "UPDATE ChkTrans SET check_note = 'paid twice' WHERE splittran_ptr = %1",
+         "paid twice"},
+        {"a category, the splits alone written", RegisterModel::ColCategory,
+         "UPDATE ChkSplitTran SET cat_ptr = 13 WHERE splittran_ptr = %1", "Rent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterModel model(*club);
+        model.setSliceRows(4);
+        model.reload(acct, 6);
+        const int r = kRows - 2; // held and drawn
+        const qint32 key = model.row(r).key;
+        elsewhere(QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, "
+                                 "split_amount) VALUES (%1, %2, 1, 11, 0, 0)")
+                      .arg(acct)
+                      .arg(key));
+        model.reload(acct, 6);
+        const auto drawn = [&] { return model.index(r, c.column).data().toString(); };
+        const QString before = drawn();
+        ASSERT_NE(before, QString::fromUtf8(c.drawn));
+        ASSERT_EQ(model.storedAs(r), RegisterModel::Stored::AsShown);
+        model.readRest(); // a slice before the change
+        elsewhere(QString::fromUtf8(c.sql).arg(key));
+        QSignalSpy rest(&model, &RegisterModel::restRead);
+        int slices = 0;
+        while (model.restPending() && slices < 1000) {
+            model.readRest();
+            ++slices;
+        }
+        ASSERT_EQ(rest.size(), 1);
+        EXPECT_FALSE(rest[0][0].toBool()) << "the rows held were replaced";
+        // Until drawn again, the row stands as shown: a command on it reads it first.
+        EXPECT_EQ(model.storedAs(r), RegisterModel::Stored::Changed);
+        EXPECT_EQ(drawn(), QString::fromUtf8(c.drawn));
+        EXPECT_EQ(model.storedAs(r), RegisterModel::Stored::AsShown);
+    }
+}
+
 } // namespace
 } // namespace zt::test

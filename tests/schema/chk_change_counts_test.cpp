@@ -48,11 +48,23 @@ TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsIt
          "UPDATE ChkTrans SET check_balance = 1 WHERE acct_no = 7 AND check_desc <> 'Rent'", 5, 0},
         {"an amount changed", "UPDATE ChkTrans SET debit_amount = 6000 WHERE check_desc = 'Rent'", 6, 0},
         {"moved to another account", "UPDATE ChkTrans SET acct_no = 8 WHERE check_desc = 'Rent'", 7, 1},
-        {"a split written", "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order) VALUES (7, 1, 1)", 7, 1},
+        // Row 1 ('Rent') stands in account 8 from here on.
+        {"a split of its own account written",
+         "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr) VALUES (8, 1, 1, 4)", 7, 2},
+        {"its category changed, nothing else", "UPDATE ChkSplitTran SET cat_ptr = 5 WHERE splittran_ptr = 1", 7, 3},
+        {"a split of another account for the row",
+         "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order) VALUES (7, 1, 2)", 8, 4},
+        {"that split moved to the row's account",
+         "UPDATE ChkSplitTran SET acct_no = 8 WHERE splittran_ptr = 1 AND split_order = 2", 9, 5},
+        {"a split moved to a row of another account",
+         "UPDATE ChkSplitTran SET splittran_ptr = 2 WHERE splittran_ptr = 1 AND split_order = 2", 10, 6},
+        {"a split deleted", "DELETE FROM ChkSplitTran WHERE splittran_ptr = 1", 10, 7},
+        {"a split of no row", "INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order) VALUES (8, 99, 1)", 10,
+         8},
         {"a row added and rolled back",
-         "BEGIN; INSERT INTO ChkTrans (acct_no, check_desc) VALUES (7, 'Gone'); ROLLBACK", 7, 1},
-        {"deleted", "DELETE FROM ChkTrans WHERE acct_no = 8", 7, 2},
-        {"a row without an account", "INSERT INTO ChkTrans (check_desc) VALUES ('Loose')", 7, 2},
+         "BEGIN; INSERT INTO ChkTrans (acct_no, check_desc) VALUES (7, 'Gone'); ROLLBACK", 10, 8},
+        {"deleted", "DELETE FROM ChkTrans WHERE acct_no = 8", 10, 9},
+        {"a row without an account", "INSERT INTO ChkTrans (check_desc) VALUES ('Loose')", 10, 9},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
@@ -63,6 +75,30 @@ TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsIt
     }
     EXPECT_EQ(ChkChangeCount(club, 0), 1); // the row without an account
     sqlite3_close(other);
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
+TEST(ChkChangeCounts, AClubCountingOnlyTheRowsWritesIsToldShortAndGetsTheSplitsCountedKeepingItsCounts)
+{
+    TempDir dir;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped{prompter};
+    const QString path = dir.file("Club.zdb");
+    std::unique_ptr<db::Database> club;
+    ASSERT_TRUE(CreateNewDataDatabase(path, club));
+    // As a club counted before splits were: the triggers of the split table gone.
+    for (const char *t : {"split_insert", "split_delete", "split_update"})
+        club->execute(QStringLiteral("DROP TRIGGER \"%1_%2\"").arg(QLatin1String(ChkChangeCountsTable), t));
+    club->execute("INSERT INTO ChkTrans (acct_no, check_desc) VALUES (7, 'Rent')");
+    club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr) VALUES (7, 1, 1, 11)");
+    EXPECT_EQ(ChkChangeCount(*club, 7), 1);
+    EXPECT_FALSE(HasChkChangeCounts(*club));
+
+    AddChkChangeCounts(*club);
+    EXPECT_TRUE(HasChkChangeCounts(*club));
+    EXPECT_EQ(ChkChangeCount(*club, 7), 1);
+    club->execute("UPDATE ChkSplitTran SET cat_ptr = 13 WHERE splittran_ptr = 1");
+    EXPECT_EQ(ChkChangeCount(*club, 7), 2);
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 

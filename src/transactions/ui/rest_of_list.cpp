@@ -8,20 +8,20 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace zt {
 
 namespace {
 
-// The waits before a rest kept out is read again: the first, and the
-// longest they grow to. Another workstation's commit keeps readers out for
-// a few milliseconds: the first try comes soon, so that the rest goes on
-// right after the commit.
-constexpr int kFirstRetryMs = 2;
-constexpr int kLastRetryMs = 1000;
-// The retries at the first wait before they grow: a commit's moment.
-constexpr int kQuickRetries = 10;
+// The wait before a rest kept out is read again. Another workstation's
+// commit keeps readers out for a few milliseconds and its next commit
+// follows soon after: tried again this soon and steadily, the rest goes on
+// in the gap right after each commit, however many commits follow.
+constexpr int kRetryMs = 2;
+// Kept out at this many tries in a row (a second and more), the lock is
+// held for long, not for a commit's moment: the tries come this far apart
+// at most, so that the rest still goes on soon after it is let go.
+constexpr int kSteadyRetries = 500;
+constexpr int kLongHeldRetryMs = 50;
 
 } // namespace
 
@@ -36,12 +36,11 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
       m_next(new QTimer(this))
 {
     m_retry->setSingleShot(true);
-    m_retry->setInterval(kFirstRetryMs);
+    m_retry->setTimerType(Qt::PreciseTimer); // a gap between commits lasts a few milliseconds
+    m_retry->setInterval(kRetryMs);
     connect(m_retry, &QTimer::timeout, this, [this] {
-        // Tried again soon, since another workstation's commit keeps readers
-        // out only for a moment; later and later while it goes on.
-        if (++m_retries >= kQuickRetries)
-            m_retry->setInterval(std::min(m_retry->interval() * 2, kLastRetryMs));
+        if (++m_retries >= kSteadyRetries)
+            m_retry->setInterval(kLongHeldRetryMs);
         readSoon();
     });
     // A timer of no interval runs when the event loop has nothing else to
@@ -89,14 +88,14 @@ void RestOfList::readSoon()
             // One slice now, the next once the events that came meanwhile
             // are handled: the screen never waits for the whole rest.
             m_readRest();
-            m_retry->setInterval(kFirstRetryMs);
+            m_retry->setInterval(kRetryMs);
             m_retries = 0;
             if (pending())
                 m_next->start();
             return;
         }
         read();
-        m_retry->setInterval(kFirstRetryMs);
+        m_retry->setInterval(kRetryMs);
         m_retries = 0;
     } catch (const DbError &) {
         m_retry->start();
@@ -109,6 +108,11 @@ bool RestOfList::settled(const QString &context)
         return true;
     ErrorGuard guard(context);
     return guard.step([this] { read(); }) == ErrorGuard::Outcome::Done;
+}
+
+int RestOfList::retryInterval() const
+{
+    return m_retry->interval();
 }
 
 bool RestOfList::eventFilter(QObject *watched, QEvent *event)

@@ -42,6 +42,9 @@ public:
     // The whole list read, for a command that works on all of it: false
     // when the reading failed (said in the error box under `context`).
     bool settled(const QString &context);
+    // The wait before the next try of a rest kept out by another
+    // workstation, in milliseconds.
+    int retryInterval() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,7 +55,7 @@ private:
     std::function<void()> m_readRest;
     std::function<bool()> m_pendingOf;
     QTimer *m_retry;
-    int m_retries = 0; // since the rest was last read
+    int m_retries = 0; // tries kept out since the rest was last read
     QTimer *m_next;    // the next slice, once the events that came meanwhile are handled
     bool m_pending = false;
     bool m_asked = false;
