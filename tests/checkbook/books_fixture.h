@@ -19,6 +19,9 @@
 #include "shell/ui/connection.h"
 #include "support/test_support.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,6 +39,16 @@ namespace zt::test {
 inline Money M(double v)
 {
     return Money::fromDouble(v);
+}
+
+// Shows a window as the treasurer meets it (1000 x 600, active); false when
+// it did not become the active window.
+inline bool ShowActive(QWidget &window)
+{
+    window.resize(1000, 600);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 // Everything wrong with the books, one line per fault; empty when consistent.

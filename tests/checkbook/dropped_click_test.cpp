@@ -51,10 +51,7 @@ TEST_F(DroppedClick, AClickAfterTheWaitOnTheRowClickedDuringItIsASingleClick)
     QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
     const auto closed = qScopeGuard([&reg] { delete reg.data(); });
     ASSERT_TRUE(reg->IsLoaded());
-    reg->resize(1000, 600);
-    reg->show();
-    reg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    ASSERT_TRUE(ShowActive(*reg));
     QTableView &grid = reg->grid();
     const int row = reg->model().rowOfKey(second);
     ASSERT_GE(row, 0);

@@ -337,10 +337,7 @@ TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
         const auto closed = qScopeGuard([&reg] { delete reg.data(); });
         ASSERT_TRUE(reg->IsLoaded());
         reg->model().setSliceRows(1000); // the rest in many slices: the first row is read last
-        reg->resize(1000, 600);
-        reg->show();
-        reg->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+        ASSERT_TRUE(ShowActive(*reg));
         QTableView &grid = reg->grid();
         QTest::keyClick(&grid, Qt::Key_Home);
         ASSERT_EQ(grid.currentIndex().row(), 0);

@@ -167,10 +167,7 @@ TEST_P(RegisterCommands, ACommandActsOnTheRowShownOrSaysItIsGoneAndTheRegisterSh
     QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
     const auto closed = qScopeGuard([&reg] { delete reg.data(); });
     ASSERT_TRUE(reg->IsLoaded());
-    reg->resize(1000, 600);
-    reg->show();
-    reg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    ASSERT_TRUE(ShowActive(*reg));
     QTableView &grid = reg->grid();
     // The treasurer clicks the row and sees it.
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},

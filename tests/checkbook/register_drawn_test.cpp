@@ -120,10 +120,7 @@ TEST_P(RegisterDrawnElsewhere, ACommandShowsTheRowsCategoryAsTheClubHoldsItBefor
     QPointer<frmChkRegister> reg = new frmChkRegister(*club, operating);
     const auto closed = qScopeGuard([&reg] { delete reg.data(); });
     ASSERT_TRUE(reg->IsLoaded());
-    reg->resize(1000, 600);
-    reg->show();
-    reg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    ASSERT_TRUE(ShowActive(*reg));
     QTableView &grid = reg->grid();
     RegisterModel &model = reg->model();
     // The treasurer clicks the row and sees its category.

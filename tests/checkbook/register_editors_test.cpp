@@ -116,10 +116,7 @@ protected:
     static void showOn(frmChkRegister &reg, qint32 key)
     {
         ASSERT_TRUE(reg.IsLoaded());
-        reg.resize(1000, 600);
-        reg.show();
-        reg.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&reg));
+        ASSERT_TRUE(ShowActive(reg));
         QTableView &grid = reg.grid();
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                           grid.visualRect(grid.model()->index(reg.model().rowOfKey(key), 2)).center());

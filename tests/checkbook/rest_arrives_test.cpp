@@ -164,10 +164,7 @@ TEST_P(RestArrivesCase, ACommandOnARowNotReadYetWaitsUntilItIsShownThenActsOnIt)
     // Right after the opening read the other workstation holds the club.
     std::optional<OtherWorkstation> other;
     other.emplace(club->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
-    reg->resize(1000, 600);
-    reg->show();
-    reg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(reg));
+    ASSERT_TRUE(ShowActive(*reg));
     QCoreApplication::processEvents();
     QTableView &grid = reg->grid();
     QTest::keyClick(&grid, Qt::Key_Home);

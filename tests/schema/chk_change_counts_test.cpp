@@ -2,12 +2,11 @@
 // keeps: moved by every write of another connection (a plain SQLite
 // connection, as another workstation), in the write's own transaction.
 #include "club_test_support.h"
+#include "plain_connection.h"
 
 #include "platform/db/transaction.h"
 #include "schema/chk_change_counts.h"
 #include "schema/new_database.h"
-
-#include <sqlite3.h>
 
 namespace zt::test {
 namespace {
@@ -24,16 +23,8 @@ TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsIt
         EXPECT_TRUE(HasChkChangeCounts(*made));
     }
     db::Database club(path, db::OpenMode::Shared);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(other, 5000);
-    const auto run = [other](const char *sql) {
-        char *error = nullptr;
-        const int rc = sqlite3_exec(other, sql, nullptr, nullptr, &error);
-        const QString text = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        return rc == SQLITE_OK ? QString() : text;
-    };
+    const PlainConnection other(path);
+    ASSERT_TRUE(other.isOpen());
     struct Step
     {
         const char *name;
@@ -68,13 +59,12 @@ TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsIt
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_EQ(run(step.sql), QString());
+        ASSERT_EQ(other.run(step.sql), QString());
         db::ReadTransaction read(club);
         EXPECT_EQ(ChkChangeCount(club, 7), step.seven);
         EXPECT_EQ(ChkChangeCount(club, 8), step.eight);
     }
     EXPECT_EQ(ChkChangeCount(club, 0), 1); // the row without an account
-    sqlite3_close(other);
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 

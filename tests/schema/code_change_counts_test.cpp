@@ -4,6 +4,7 @@
 // transaction; made by a new club, added by the upgrade to a club without
 // it, and added again where a table was made anew.
 #include "club_test_support.h"
+#include "plain_connection.h"
 
 #include "schema/club_table_creators.h"
 #include "schema/club_tables.h"
@@ -11,8 +12,6 @@
 #include "schema/new_database.h"
 #include "schema/system_db.h"
 #include "schema/upgrade.h"
-
-#include <sqlite3.h>
 
 namespace zt::test {
 namespace {
@@ -29,16 +28,8 @@ TEST(CodeChangeCounts, EveryWriteOfAnotherConnectionToWhatTheListsReadMovesItsTa
         EXPECT_TRUE(HasCodeChangeCounts(*made));
     }
     db::Database club(path, db::OpenMode::Shared);
-    sqlite3 *other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(other, 5000);
-    const auto run = [other](const char *sql) {
-        char *error = nullptr;
-        const int rc = sqlite3_exec(other, sql, nullptr, nullptr, &error);
-        const QString text = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
-        return rc == SQLITE_OK ? QString() : text;
-    };
+    const PlainConnection other(path);
+    ASSERT_TRUE(other.isOpen());
     QHash<QString, qint64> expected = CodeChangeCounts(club);
     const struct
     {
@@ -77,12 +68,11 @@ TEST(CodeChangeCounts, EveryWriteOfAnotherConnectionToWhatTheListsReadMovesItsTa
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
-        ASSERT_EQ(run(step.sql), QString());
+        ASSERT_EQ(other.run(step.sql), QString());
         if (step.table)
             expected[QLatin1String(step.table)] += step.by;
         EXPECT_EQ(CodeChangeCounts(club), expected);
     }
-    sqlite3_close(other);
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
