@@ -85,19 +85,32 @@ bool createClubTable(db::Database &db, const QString &tableName)
     return false;
 }
 
-// A code table comes with the count of its changes (the table of counts
-// made with the club's first code table).
-bool createCodeTable(db::Database &db, const QString &tableName)
+// A table that comes with a count of changes the club keeps by triggers on
+// it: the count and its triggers are made with the table.
+bool createCountedTable(db::Database &db, const QString &tableName, void (*addCounts)(db::Database &))
 {
     if (!createClubTable(db, tableName))
         return false;
     try {
-        AddCodeChangeCounts(db);
+        addCounts(db);
         return true;
     } catch (const DbError &e) {
         schema_msg::reportError(ClubTableCreatorContext(tableName), e.number(), e.description());
     }
     return false;
+}
+
+// A code table comes with the count of its changes (the table of counts
+// made with the club's first code table).
+bool createCodeTable(db::Database &db, const QString &tableName)
+{
+    return createCountedTable(db, tableName, AddCodeChangeCounts);
+}
+
+// A register row or a split written counts as a change of its account's rows.
+bool createCountedChkTable(db::Database &db, const QString &tableName)
+{
+    return createCountedTable(db, tableName, AddChkChangeCounts);
 }
 
 } // namespace
@@ -121,32 +134,8 @@ bool CreateZTInvoiceSplitTranTable(db::Database &db) { return createClubTable(db
 bool CreateZTInvoiceSubCategoriesTable(db::Database &db) { return createCodeTable(db, club::InvoiceSubCategories); }
 bool CreateZTDescriptionsTable(db::Database &db) { return createCodeTable(db, club::Descriptions); }
 bool CreateZTChkAccountTable(db::Database &db) { return createCodeTable(db, club::ChkAccount); }
-bool CreateZTChkTransTable(db::Database &db)
-{
-    if (!createClubTable(db, club::ChkTrans))
-        return false;
-    // The count of changes of each account's rows comes with the table.
-    try {
-        AddChkChangeCounts(db);
-        return true;
-    } catch (const DbError &e) {
-        schema_msg::reportError(ClubTableCreatorContext(club::ChkTrans), e.number(), e.description());
-    }
-    return false;
-}
-bool CreateZTChkSplitTranTable(db::Database &db)
-{
-    if (!createClubTable(db, club::ChkSplitTran))
-        return false;
-    // A split written counts as a change of its account's rows.
-    try {
-        AddChkChangeCounts(db);
-        return true;
-    } catch (const DbError &e) {
-        schema_msg::reportError(ClubTableCreatorContext(club::ChkSplitTran), e.number(), e.description());
-    }
-    return false;
-}
+bool CreateZTChkTransTable(db::Database &db) { return createCountedChkTable(db, club::ChkTrans); }
+bool CreateZTChkSplitTranTable(db::Database &db) { return createCountedChkTable(db, club::ChkSplitTran); }
 bool CreateZTChkCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkCategories); }
 bool CreateZTChksubCategoriesTable(db::Database &db) { return createCodeTable(db, club::ChkSubCategories); }
 bool CreateZTChkMemorizedTranTable(db::Database &db) { return createClubTable(db, club::ChkMemorizedTran); }
