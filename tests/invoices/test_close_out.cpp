@@ -452,6 +452,32 @@ quint32 CommitsLanded(const QString &path)
         | quint32(quint8(header[27]));
 }
 
+// The commits and rollbacks of a connection counted, its second commit
+// finding the disk full (each refused try then rolls back).
+struct FullAtSecondCommit
+{
+    FullAtSecondCommit(db::Database &d, const QString &runPath) : path(runPath)
+    {
+        sqlite3_commit_hook(
+            d.handle(),
+            [](void *data) {
+                auto *t = static_cast<FullAtSecondCommit *>(data);
+                if (++t->commits == 2)
+                    FailingDisk::fail(t->path, FailingDisk::Full);
+                return 0;
+            },
+            this);
+        sqlite3_rollback_hook(
+            d.handle(), [](void *data) { ++static_cast<FullAtSecondCommit *>(data)->rollbacks; }, this);
+    }
+    FullAtSecondCommit(const FullAtSecondCommit &) = delete;
+    FullAtSecondCommit &operator=(const FullAtSecondCommit &) = delete;
+
+    QString path;
+    int commits = 0;
+    int rollbacks = 0;
+};
+
 // The disk fills at the commit of the second batch. While the box is up the
 // user frees all of the room, room for batches of a tenth or a third of the
 // size aimed at, room for one account's journal (each with what the club
@@ -592,23 +618,7 @@ TEST_F(CloseOutTest, AFullDiskHalvesTheBatchesAndRetryGoesOnFromTheRoomFreed)
         const quint32 landedBefore = CommitsLanded(runPath);
 
         // The second commit finds the disk full; each refused try rolls back.
-        struct Tries
-        {
-            QString path;
-            int commits = 0;
-            int rollbacks = 0;
-        } tries{runPath};
-        sqlite3_commit_hook(
-            d.handle(),
-            [](void *data) {
-                auto *t = static_cast<Tries *>(data);
-                if (++t->commits == 2)
-                    FailingDisk::fail(t->path, FailingDisk::Full);
-                return 0;
-            },
-            &tries);
-        sqlite3_rollback_hook(
-            d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
+        FullAtSecondCommit tries(d, runPath);
 
         const qsizetype boxesBefore = prompts.shown().size();
         int boxes = 0;
@@ -816,23 +826,7 @@ TEST_F(CloseOutTest, ADiskReportingTwiceItsRoomRefusesNoMoreTriesThanTheHalvings
         db::Database d(runPath, db::OpenMode::Shared);
         const quint32 landedBefore = CommitsLanded(runPath);
         // The second commit finds the disk full; each refused try rolls back.
-        struct Tries
-        {
-            QString path;
-            int commits = 0;
-            int rollbacks = 0;
-        } tries{runPath};
-        sqlite3_commit_hook(
-            d.handle(),
-            [](void *data) {
-                auto *t = static_cast<Tries *>(data);
-                if (++t->commits == 2)
-                    FailingDisk::fail(t->path, FailingDisk::Full);
-                return 0;
-            },
-            &tries);
-        sqlite3_rollback_hook(
-            d.handle(), [](void *data) { ++static_cast<Tries *>(data)->rollbacks; }, &tries);
+        FullAtSecondCommit tries(d, runPath);
         const qsizetype boxesBefore = prompts.shown().size();
         int boxes = 0;
         const PrompterWithHook freeing(prompts, [&] {
