@@ -10,11 +10,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zt {
 
@@ -51,9 +54,93 @@ QString randomSuffix()
     return out;
 }
 
+bool removeFolderAt(int parentFd, const char *name);
+
+// Removes everything inside the open folder `folderFd`, never through a
+// link: each name is looked at without following it (a link, wherever it
+// points, is removed itself), and a folder inside is opened relative to its
+// parent, refusing a link put in its place since the look, so that nothing
+// outside the tree is reached by a name swapped meanwhile. True when all of
+// it is gone.
+bool emptyFolderAt(int folderFd)
+{
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return false;
+    DIR *listing = ::fdopendir(listFd);
+    if (!listing) {
+        ::close(listFd);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    bool all = true;
+    for (const std::string &name : names) {
+        struct stat st
+        { };
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            all = all && errno == ENOENT;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (!removeFolderAt(folderFd, name.c_str()))
+                all = false;
+        } else if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) {
+            all = false;
+        }
+    }
+    return all;
+}
+
+// Removes the folder `name` of the open folder `parentFd` with everything in
+// it, never through a link: a name that is no real folder (a link, a file, a
+// pipe) is not opened and stays, as does what a link points to.
+bool removeFolderAt(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool emptied = emptyFolderAt(fd);
+    ::close(fd);
+    // A link put under the name meanwhile is refused here too (ENOTDIR).
+    return emptied && ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+// An open folder, closed with the object.
+struct FolderFd
+{
+    explicit FolderFd(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    { }
+    ~FolderFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderFd(const FolderFd &) = delete;
+    FolderFd &operator=(const FolderFd &) = delete;
+    int fd;
+};
+
+// Removes the folder `path` with everything in it, never through a link.
+bool removeFolderTree(const QString &path)
+{
+    const QFileInfo info(path);
+    const FolderFd parent(info.absolutePath());
+    return parent.fd >= 0 && removeFolderAt(parent.fd, QFile::encodeName(info.fileName()).constData());
+}
+
 int sweepWorkFoldersIn(const QString &root, const QString &purpose)
 {
     const QDir dir(root);
+    const FolderFd rootFd(root);
+    if (rootFd.fd < 0)
+        return 0;
     QStringList names = dir.entryList({purpose + QStringLiteral("-??????")},
                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     // A lock file whose folder was never made (a run killed in between).
@@ -64,6 +151,17 @@ int sweepWorkFoldersIn(const QString &root, const QString &purpose)
     }
     int removed = 0;
     for (const QString &name : std::as_const(names)) {
+        const QByteArray folderName = QFile::encodeName(name);
+        // Only a real folder is ever a work folder: what else stands under
+        // its name (a link, wherever it points, a file, a pipe) is no folder
+        // of the program's, and it and its lock file are left alone.
+        struct stat st
+        { };
+        const bool folderThere = ::fstatat(rootFd.fd, folderName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!folderThere && errno != ENOENT)
+            continue;
+        if (folderThere && !S_ISDIR(st.st_mode))
+            continue;
         const QString lockPath = dir.filePath(name + QStringLiteral(".lck"));
         const QByteArray lock = QFile::encodeName(lockPath);
         // The lock file is looked at before it is opened: what is no plain
@@ -78,12 +176,15 @@ int sweepWorkFoldersIn(const QString &root, const QString &purpose)
             ::close(fd); // a running program works in it
             continue;
         }
-        // The folder of a killed run (or of a version that took no lock).
-        const QString folder = dir.filePath(name);
-        if (!QFileInfo::exists(folder) || QDir(folder).removeRecursively())
+        // The folder of a killed run (or of a version that took no lock),
+        // removed without following a link in it or under its name; its
+        // lock goes only once the folder is gone.
+        const bool gone = !folderThere || removeFolderAt(rootFd.fd, folderName.constData());
+        if (gone)
             ++removed;
         if (fd >= 0) {
-            ::unlink(lock.constData());
+            if (gone)
+                ::unlink(lock.constData());
             ::close(fd);
         }
     }
@@ -140,7 +241,7 @@ WorkFolder::WorkFolder(const QString &purpose)
 
 WorkFolder::~WorkFolder()
 {
-    QDir(m_path).removeRecursively();
+    removeFolderTree(m_path);
     ::unlink(QFile::encodeName(m_path + QStringLiteral(".lck")).constData());
     ::close(m_lockFd);
 }
@@ -157,14 +258,12 @@ QString WorkFolder::file(const QString &name) const
 
 void WorkFolder::empty()
 {
-    QDir dir(m_path);
-    const auto entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
+    const int fd =
+        ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    emptyFolderAt(fd);
+    ::close(fd);
 }
 
 bool MakePrivateFolder(const QString &path)

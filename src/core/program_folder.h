@@ -33,7 +33,8 @@ public:
     QString path() const;
     QString file(const QString &name) const;
 
-    // Removes everything inside the folder, keeping the folder itself.
+    // Removes everything inside the folder, keeping the folder itself. A link
+    // in it is removed itself; nothing it points to is touched.
     void empty();
 
 private:
@@ -47,7 +48,10 @@ private:
 bool MakePrivateFolder(const QString &path);
 
 // Removes the work folders of `purpose` that no running program holds (what
-// killed runs left) from the per-user cache folder. Gives how many were
+// killed runs left) from the per-user cache folder. Only a real folder under
+// such a name is the program's: a link (wherever it points), a file or a
+// pipe under it is left alone together with its lock file, and nothing is
+// ever removed through a link, inside a folder either. Gives how many were
 // removed; never throws.
 int SweepWorkFolders(const QString &purpose);
 

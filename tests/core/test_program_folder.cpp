@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace zt;
 
 namespace {
@@ -78,6 +82,153 @@ TEST(PrivateFolder, IsMadeOrNarrowedToTheOwner)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(MakePrivateFolder(file.fileName()));
+}
+
+// The per-user cache folder moved into `dir` for the test's life.
+class CacheIn
+{
+public:
+    explicit CacheIn(const test::TempDir &dir)
+        : m_was(qgetenv("XDG_CACHE_HOME")), m_wasSet(qEnvironmentVariableIsSet("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.file(QStringLiteral("cache"))));
+        m_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(m_folder);
+    }
+    ~CacheIn() { m_wasSet ? void(qputenv("XDG_CACHE_HOME", m_was)) : void(qunsetenv("XDG_CACHE_HOME")); }
+    CacheIn(const CacheIn &) = delete;
+    CacheIn &operator=(const CacheIn &) = delete;
+    QString file(const QString &name) const { return QDir(m_folder).filePath(name); }
+
+private:
+    QByteArray m_was;
+    bool m_wasSet;
+    QString m_folder;
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool isPipe(const QString &path)
+{
+    struct stat st
+    { };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// What stands under a work folder's name is the program's only when it is a
+// real folder: a link to a user's folder, file or pipe is left alone with
+// its lock file, whether the lock is there or not, by the sweep and by every
+// new work folder (each runs the sweep first). A real folder that a killed
+// run left is still removed, and a link inside it goes without what it
+// points to.
+TEST(WorkFolder, TheSweepFollowsNoLinkAndLeavesWhatIsNoRealFolderWithItsLock)
+{
+    const QString name = QStringLiteral("ZentallyTemp-abcdef");
+    const struct
+    {
+        const char *target;
+        // Makes the user's own thing at `path`; gives whether it is intact.
+        std::function<bool(const QString &path)> make;
+        std::function<bool(const QString &path)> intact;
+    } targets[] = {
+        {"a folder holding a file",
+         [](const QString &path) {
+             return QDir().mkpath(path) && writeFile(path + QStringLiteral("/letters.txt"), "the user's");
+         },
+         [](const QString &path) { return readFile(path + QStringLiteral("/letters.txt")) == "the user's"; }},
+        {"a file", [](const QString &path) { return writeFile(path, "the user's"); },
+         [](const QString &path) { return readFile(path) == "the user's"; }},
+        {"a pipe", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         isPipe},
+    };
+    const struct
+    {
+        const char *road;
+        std::function<void()> run;
+    } roads[] = {
+        {"the sweep", [] { SweepWorkFolders(QStringLiteral("ZentallyTemp")); }},
+        {"a new work folder", [] { const WorkFolder fresh(QStringLiteral("ZentallyTemp")); }},
+    };
+    for (const auto &road : roads) {
+        for (const auto &target : targets) {
+            for (const bool withLock : {true, false}) {
+                SCOPED_TRACE(std::string(road.road) + ", a link to " + target.target
+                             + (withLock ? ", lock plain" : ", no lock"));
+                test::TempDir dir;
+                const CacheIn cache(dir);
+                const QString users = dir.file(QStringLiteral("users-own"));
+                ASSERT_TRUE(target.make(users));
+                ASSERT_TRUE(QFile::link(users, cache.file(name)));
+                if (withLock) {
+                    ASSERT_TRUE(writeFile(cache.file(name + QStringLiteral(".lck")), {}));
+                }
+
+                road.run();
+
+                EXPECT_TRUE(target.intact(users));
+                EXPECT_TRUE(QFileInfo(cache.file(name)).isSymLink());
+                EXPECT_EQ(QFileInfo(cache.file(name)).symLinkTarget(), users);
+                EXPECT_EQ(QFileInfo::exists(cache.file(name + QStringLiteral(".lck"))), withLock);
+            }
+        }
+
+        // A real work folder of a killed run, holding a folder and a link
+        // to a user's folder.
+        SCOPED_TRACE(std::string(road.road) + ", a real stale work folder");
+        test::TempDir dir;
+        const CacheIn cache(dir);
+        const QString users = dir.file(QStringLiteral("users-own"));
+        ASSERT_TRUE(QDir().mkpath(users));
+        ASSERT_TRUE(writeFile(users + QStringLiteral("/letters.txt"), "the user's"));
+        const QString stale = cache.file(name);
+        ASSERT_TRUE(QDir().mkpath(stale + QStringLiteral("/sub")));
+        ASSERT_TRUE(writeFile(stale + QStringLiteral("/sub/import.txt"), "medical"));
+        ASSERT_TRUE(QFile::link(users, stale + QStringLiteral("/sub/outside")));
+        ASSERT_TRUE(QFile::link(users + QStringLiteral("/letters.txt"), stale + QStringLiteral("/letter")));
+        ASSERT_TRUE(writeFile(stale + QStringLiteral(".lck"), {}));
+
+        road.run();
+
+        EXPECT_FALSE(QFileInfo::exists(stale));
+        EXPECT_FALSE(QFileInfo::exists(stale + QStringLiteral(".lck")));
+        EXPECT_EQ(readFile(users + QStringLiteral("/letters.txt")), "the user's");
+    }
+}
+
+// Emptying a work folder, and its end, remove a link in it and leave what
+// the link points to.
+TEST(WorkFolder, EmptyingAndEndingRemoveALinkInsideWithoutWhatItPointsTo)
+{
+    test::TempDir dir;
+    const CacheIn cache(dir);
+    const QString users = dir.file(QStringLiteral("users-own"));
+    ASSERT_TRUE(QDir().mkpath(users));
+    ASSERT_TRUE(writeFile(users + QStringLiteral("/letters.txt"), "the user's"));
+    QString path;
+    {
+        WorkFolder work(QStringLiteral("ZentallyTemp"));
+        path = work.path();
+        ASSERT_TRUE(QFile::link(users, work.file(QStringLiteral("outside"))));
+        ASSERT_TRUE(QDir().mkpath(work.file(QStringLiteral("sub"))));
+        ASSERT_TRUE(QFile::link(users, work.file(QStringLiteral("sub/outside"))));
+        work.empty();
+        EXPECT_TRUE(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        EXPECT_EQ(readFile(users + QStringLiteral("/letters.txt")), "the user's");
+        ASSERT_TRUE(QFile::link(users, work.file(QStringLiteral("again"))));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lck")));
+    EXPECT_EQ(readFile(users + QStringLiteral("/letters.txt")), "the user's");
 }
 
 } // namespace
