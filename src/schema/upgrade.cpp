@@ -1,5 +1,6 @@
 #include "schema/upgrade.h"
 
+#include "core/error_guard.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
@@ -12,6 +13,7 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace zt {
 
@@ -169,11 +171,60 @@ QVariantList fixUpParams(const Step &step)
     return {};
 }
 
-// Runs `check` (a read); false when it fails.
-template <class F> bool holds(F &&check)
+// The looks (reads) of one run of the upgrade. A look that another
+// workstation's lock keeps out has waited what every read waits; it is then
+// asked about as every such read is, through the error reporter's box, and
+// Retry looks again. Answered otherwise (or still kept out after the last
+// Retry), the look is given up: nothing is known of what it looked for, so
+// its step changes nothing and says nothing, and the run passes over the
+// steps after it (each would wait for the same lock; the next open looks
+// again). A look is never taken for "not there" because it could not be
+// made. Any other error of a look is the caller's.
+class UpgradeLooks
+{
+public:
+    // The value of `read`, or nullopt when the look was given up.
+    template <class F> auto look(F &&read) -> std::optional<std::invoke_result_t<F &>>
+    {
+        if (m_givenUp)
+            return std::nullopt;
+        std::optional<std::invoke_result_t<F &>> value;
+        std::exception_ptr other;
+        const ErrorGuard::Outcome outcome = m_guard.step([&] {
+            try {
+                value = read();
+            } catch (const DbError &e) {
+                if (e.number() == dberr::Locked)
+                    throw;
+                other = std::current_exception();
+            } catch (...) {
+                other = std::current_exception();
+            }
+        });
+        if (other)
+            std::rethrow_exception(other);
+        if (outcome != ErrorGuard::Outcome::Done) {
+            m_givenUp = true;
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // Whether a look of this run has been given up.
+    bool givenUp() const { return m_givenUp; }
+
+private:
+    ErrorGuard m_guard{QStringLiteral("basSetup.UpgradeDatabases")};
+    bool m_givenUp = false;
+};
+
+// What a look made again after a failed write finds: whether `check` holds,
+// false when the look fails for any reason but a lock (asked about, then
+// nullopt when given up).
+template <class F> std::optional<bool> holds(UpgradeLooks &looks, F &&check)
 {
     try {
-        return check();
+        return looks.look(check);
     } catch (const std::exception &) {
         return false;
     }
@@ -208,35 +259,6 @@ int textFieldSize(db::Database &database, const QString &tableName, const QStrin
         if (f.name.compare(fieldName, Qt::CaseInsensitive) == 0 && f.type == JetType::Text)
             return f.size;
     return -1;
-}
-
-// Adds the field and runs its fix-up as one unit: when the fix-up fails the
-// field is not added either, so the next upgrade adds it again and runs the
-// fix-up then, instead of leaving the new field unfilled for good. The unit
-// runs only where a read finds the field missing, and only the workstation
-// that adds the field (the check is made again under the write lock) runs
-// the fix-up.
-void runAddFieldStep(db::Database &database, const Step &step)
-{
-    if (step.fixUp.isEmpty()) {
-        AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement);
-        return;
-    }
-    if (holds([&] { return hasField(database, step.table, step.name); }))
-        return;
-    std::optional<db::Transaction> unit;
-    try {
-        unit.emplace(database);
-    } catch (const std::exception &) {
-        // The write lock could not be had: said as a failed addition, unless
-        // the field is there by now.
-        if (!holds([&] { return hasField(database, step.table, step.name); }))
-            schema_msg::showMessage(schema_msg::problemAddingField(step.name, step.table));
-        return;
-    }
-    if (AddFieldIfMissing(database, step.table, step.type, step.name, step.size, step.autoIncrement))
-        database.execute(step.fixUp, fixUpParams(step));
-    unit->commit();
 }
 
 // The stored CREATE TABLE text of a table, found by name without regard to case.
@@ -355,37 +377,46 @@ void widenUnderLock(db::Database &database, const QString &tableName, const QStr
     tx.commit();
 }
 
-bool widenTextField(db::Database &database, const QString &tableName, const QString &fieldName, int newSize)
+// True when the field has, or has been given, the size; false after a
+// failure that has been shown; nullopt when a look was given up (nothing
+// changed, nothing more said).
+std::optional<bool> widenTextField(UpgradeLooks &looks, db::Database &database, const QString &tableName,
+                                   const QString &fieldName, int newSize)
 {
+    const auto sized = [&] { return textFieldSize(database, tableName, fieldName) == newSize; };
     try {
         // A read first: a field of that size already takes no write lock.
-        if (textFieldSize(database, tableName, fieldName) == newSize)
-            return true;
+        const std::optional<bool> already = looks.look(sized);
+        if (!already || *already)
+            return already;
         widenUnderLock(database, tableName, fieldName, newSize);
         return true;
     } catch (const DbError &e) {
         // Widened meanwhile by another workstation: nothing to say.
-        if (holds([&] { return textFieldSize(database, tableName, fieldName) == newSize; }))
-            return true;
+        const std::optional<bool> now = holds(looks, sized);
+        if (!now || *now)
+            return now;
         schema_msg::showMessage(e.description());
     } catch (const std::exception &e) {
-        if (holds([&] { return textFieldSize(database, tableName, fieldName) == newSize; }))
-            return true;
+        const std::optional<bool> now = holds(looks, sized);
+        if (!now || *now)
+            return now;
         schema_msg::showMessage(QString::fromUtf8(e.what()));
     }
     return false;
 }
 
-} // namespace
-
-bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType fieldType, const QString &fieldName,
-                       int size, bool autoIncrement)
+bool addFieldIfMissing(UpgradeLooks &looks, db::Database &database, const QString &tableName, JetType fieldType,
+                       const QString &fieldName, int size, bool autoIncrement)
 {
     try {
-        if (!database.hasTable(tableName))
-            throw DbError(dberr::NoSuchTable, tableName);
         // A read first: a field that is there takes no write lock.
-        if (hasField(database, tableName, fieldName))
+        const std::optional<bool> there = looks.look([&] {
+            if (!database.hasTable(tableName))
+                throw DbError(dberr::NoSuchTable, tableName);
+            return hasField(database, tableName, fieldName);
+        });
+        if (!there || *there)
             return false;
         const bool text = fieldType == JetType::Text;
         // Under the write lock the field is looked for again: another
@@ -397,27 +428,32 @@ bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType
         return added;
     } catch (const std::exception &) {
         // Added meanwhile by another workstation: nothing to say.
-        if (holds([&] { return hasField(database, tableName, fieldName); }))
+        const std::optional<bool> there = holds(looks, [&] { return hasField(database, tableName, fieldName); });
+        if (!there || *there)
             return false;
         schema_msg::showMessage(schema_msg::problemAddingField(fieldName, tableName));
     }
     return false;
 }
 
-bool AddIndexIfMissing(db::Database &database, const QString &tableName, const QString &indexName,
-                       const QString &indexField1, const QString &indexField2, const QString &indexField3,
-                       const QString &indexField4, const QString &indexField5)
+bool addIndexIfMissing(UpgradeLooks &looks, db::Database &database, const QString &tableName, const QString &indexName,
+                       const QStringList &asked)
 {
     try {
-        if (!database.hasTable(tableName))
-            throw DbError(dberr::NoSuchTable, tableName);
         // A read first: an index that is there takes no write lock.
-        if (hasIndex(database, tableName, indexName))
+        const std::optional<bool> there = looks.look([&] {
+            if (!database.hasTable(tableName))
+                throw DbError(dberr::NoSuchTable, tableName);
+            return hasIndex(database, tableName, indexName);
+        });
+        if (!there)
+            return false;
+        if (*there)
             return true;
-        QStringList fields{indexField1};
-        for (const QString &f : {indexField2, indexField3, indexField4, indexField5})
-            if (!f.trimmed().isEmpty())
-                fields << f;
+        QStringList fields{asked.value(0)};
+        for (qsizetype i = 1; i < asked.size(); ++i)
+            if (!asked[i].trimmed().isEmpty())
+                fields << asked[i];
         // Looked for again under the write lock (another workstation may
         // have made it since the read).
         db::Transaction tx(database);
@@ -426,75 +462,148 @@ bool AddIndexIfMissing(db::Database &database, const QString &tableName, const Q
         return true;
     } catch (const std::exception &) {
         // Made meanwhile by another workstation: nothing to say.
-        if (holds([&] { return hasIndex(database, tableName, indexName); }))
+        const std::optional<bool> there = holds(looks, [&] { return hasIndex(database, tableName, indexName); });
+        if (!there)
+            return false;
+        if (*there)
             return true;
         schema_msg::showMessage(schema_msg::problemAddingIndex(indexName, tableName));
     }
     return false;
 }
 
+// Adds the field and runs its fix-up as one unit: when the fix-up fails the
+// field is not added either, so the next upgrade adds it again and runs the
+// fix-up then, instead of leaving the new field unfilled for good. The unit
+// runs only where a read finds the field missing, and only the workstation
+// that adds the field (the check is made again under the write lock) runs
+// the fix-up.
+void runAddFieldStep(UpgradeLooks &looks, db::Database &database, const Step &step)
+{
+    if (step.fixUp.isEmpty()) {
+        addFieldIfMissing(looks, database, step.table, step.type, step.name, step.size, step.autoIncrement);
+        return;
+    }
+    const std::optional<bool> there = holds(looks, [&] { return hasField(database, step.table, step.name); });
+    if (!there || *there)
+        return;
+    std::optional<db::Transaction> unit;
+    try {
+        unit.emplace(database);
+    } catch (const std::exception &) {
+        // The write lock could not be had: said as a failed addition, unless
+        // the field is there by now (or the look again is given up).
+        const std::optional<bool> again = holds(looks, [&] { return hasField(database, step.table, step.name); });
+        if (again && !*again)
+            schema_msg::showMessage(schema_msg::problemAddingField(step.name, step.table));
+        return;
+    }
+    if (addFieldIfMissing(looks, database, step.table, step.type, step.name, step.size, step.autoIncrement))
+        database.execute(step.fixUp, fixUpParams(step));
+    unit->commit();
+}
+
+} // namespace
+
+bool AddFieldIfMissing(db::Database &database, const QString &tableName, JetType fieldType, const QString &fieldName,
+                       int size, bool autoIncrement)
+{
+    UpgradeLooks looks;
+    return addFieldIfMissing(looks, database, tableName, fieldType, fieldName, size, autoIncrement);
+}
+
+bool AddIndexIfMissing(db::Database &database, const QString &tableName, const QString &indexName,
+                       const QString &indexField1, const QString &indexField2, const QString &indexField3,
+                       const QString &indexField4, const QString &indexField5)
+{
+    UpgradeLooks looks;
+    return addIndexIfMissing(looks, database, tableName, indexName,
+                             {indexField1, indexField2, indexField3, indexField4, indexField5});
+}
+
 bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName, int newSize)
 {
-    return widenTextField(clubDb, tableName, fieldName, newSize);
+    UpgradeLooks looks;
+    return widenTextField(looks, clubDb, tableName, fieldName, newSize).value_or(false);
 }
 
 bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName, int newSize)
 {
-    return widenTextField(sysDb, tableName, fieldName, newSize);
+    UpgradeLooks looks;
+    return widenTextField(looks, sysDb, tableName, fieldName, newSize).value_or(false);
 }
 
 void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
 {
     static const QList<Step> steps = upgradeSteps();
+    UpgradeLooks looks;
     // The club's indexes by their stored names ("Table.index"), read once:
     // an index step whose index is there already costs no look at its
     // table's indexes, so that the club's every open does not pay for them.
     QSet<QString> clubIndexes;
     try {
-        const db::ResultSet stored =
-            clubDb.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
-        for (const QVariantList &r : stored.rows)
-            clubIndexes.insert(r.value(0).toString().toLower());
+        const std::optional<QSet<QString>> stored = looks.look([&] {
+            QSet<QString> names;
+            for (const QVariantList &r :
+                 clubDb
+                     .select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+                     .rows)
+                names.insert(r.value(0).toString().toLower());
+            return names;
+        });
+        if (!stored)
+            return;
+        clubIndexes = *stored;
     } catch (const std::exception &) {
         // Each index step then looks for itself.
     }
     for (const Step &step : steps) {
         db::Database &database = step.target == Target::Club ? clubDb : sysDb;
         switch (step.kind) {
-        case Step::AddField: runAddFieldStep(database, step); break;
-        case Step::AddIndex: {
+        case Step::AddField: runAddFieldStep(looks, database, step); break;
+        case Step::AddIndex:
             if (step.target == Target::Club
                 && clubIndexes.contains((step.table + QLatin1Char('.') + step.name).toLower()))
                 break;
-            const QStringList &f = step.indexFields;
-            AddIndexIfMissing(database, step.table, step.name, f.value(0), f.value(1), f.value(2), f.value(3),
-                              f.value(4));
+            addIndexIfMissing(looks, database, step.table, step.name, step.indexFields);
             break;
-        }
         case Step::Widen:
-            if (!widenTextField(database, step.table, step.name, step.size))
+            if (widenTextField(looks, database, step.table, step.name, step.size) == false)
                 schema_msg::showMessage(step.failMessage);
             break;
         }
+        if (looks.givenUp())
+            return;
     }
     // The count of changes of each checkbook account's rows, kept by the
     // club from now on (an account's count starts at 0). Made only where a
     // read finds it missing; made meanwhile by another workstation, it
     // needs no word.
     try {
-        if (clubDb.hasTable(QStringLiteral("ChkTrans")) && !HasChkChangeCounts(clubDb))
+        const std::optional<bool> kept =
+            looks.look([&] { return !clubDb.hasTable(QStringLiteral("ChkTrans")) || HasChkChangeCounts(clubDb); });
+        if (!kept)
+            return;
+        if (!*kept)
             AddChkChangeCounts(clubDb);
     } catch (const std::exception &) {
-        if (!holds([&] { return HasChkChangeCounts(clubDb); }))
+        const std::optional<bool> there = holds(looks, [&] { return HasChkChangeCounts(clubDb); });
+        if (!there)
+            return;
+        if (!*there)
             schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
     }
     // The count of changes of the code tables, kept by the club from now on,
     // made as the checkbook's counts are.
     try {
-        if (!HasCodeChangeCounts(clubDb))
+        const std::optional<bool> kept = looks.look([&] { return HasCodeChangeCounts(clubDb); });
+        if (!kept)
+            return;
+        if (!*kept)
             AddCodeChangeCounts(clubDb);
     } catch (const std::exception &) {
-        if (!holds([&] { return HasCodeChangeCounts(clubDb); }))
+        const std::optional<bool> there = holds(looks, [&] { return HasCodeChangeCounts(clubDb); });
+        if (there && !*there)
             schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
     }
 }

@@ -7,7 +7,10 @@
 // looks with a read first and takes the write lock only for what is missing,
 // so a current database's open writes nothing and waits for no other
 // workstation's write; what another workstation made meanwhile (found under
-// the lock, or after a failed write) is no failure and shows nothing. Nothing is
+// the lock, or after a failed write) is no failure and shows nothing. A look
+// that another workstation's lock keeps out is never taken for "missing": it
+// waits and asks as every read does (Retry looks again); given up, the run
+// ends there, having changed and said nothing more. Nothing is
 // ever removed, renamed or retyped; the one-off fix-ups that fill a new field
 // run only on the run that added it.
 #include "platform/db/table_def.h"
@@ -29,7 +32,8 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb);
 // Brings the Text field FieldName of TableName to NewSize characters, keeping
 // its values. True when the field has, or has been given, that size; false
 // after a failure that has been shown in a message box (a missing table or
-// field, a field that is not Text, the engine refusing the change).
+// field, a field that is not Text, the engine refusing the change) or after
+// a look kept out by another workstation's lock was asked about and given up.
 bool WidenDataTextField(db::Database &clubDb, const QString &tableName, const QString &fieldName, int newSize);
 bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const QString &fieldName, int newSize);
 
@@ -37,15 +41,19 @@ bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const Q
 // that name (case ignored). Text fields get `size` and accept empty strings;
 // other types get no size and, when asked, the AutoNumber attribute; no
 // default value. True only when the field was added by this call; false when
-// it existed (nothing changed) or when the addition failed, which shows
-// "Problem adding Field: <field> to Table: <table>." first.
+// it existed (nothing changed), when the look was kept out by another
+// workstation's lock and given up (asked about; nothing changed), or when
+// the addition failed, which shows "Problem adding Field: <field> to Table:
+// <table>." first.
 bool AddFieldIfMissing(db::Database &db, const QString &tableName, db::JetType fieldType, const QString &fieldName,
                        int size = 0, bool autoIncrement = false);
 
 // Adds a plain ascending index (not primary, not unique) on indexField1 and
 // each further field whose trimmed name is not empty, unless the table has
 // an index of that name. True when the index is there at the end; false when
-// the addition failed, after "Problem adding Index: <index> to Table: <table>.".
+// the addition failed, after "Problem adding Index: <index> to Table: <table>.",
+// or when a look kept out by another workstation's lock was given up (asked
+// about; nothing changed).
 bool AddIndexIfMissing(db::Database &db, const QString &tableName, const QString &indexName, const QString &indexField1,
                        const QString &indexField2 = {}, const QString &indexField3 = {},
                        const QString &indexField4 = {}, const QString &indexField5 = {});

@@ -3,17 +3,21 @@
 // applied, short e-mail fields widened), then upgraded again with no change.
 #include "club_test_support.h"
 
+#include "core/event_loop_errors.h"
 #include "platform/db/table_schema.h"
 #include "schema/chk_change_counts.h"
 #include "schema/club_tables.h"
 #include "schema/system_db.h"
 #include "schema/table_check.h"
 #include "schema/upgrade.h"
+#include "support/other_workstation.h"
 #include "sys_test_support.h"
 
 #include <QFile>
 
 #include <ctime>
+#include <optional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -508,5 +512,124 @@ TEST_F(UpgradeTest, FieldAndIndexAddersByName)
               (QStringList{"Problem adding Field: x to Table: Nope.", "Problem adding Index: xi to Table: Nope."}));
 }
 
+// Another workstation that keeps every reader out of the club (a commit of
+// its own under way) from the moment this connection begins the first
+// statement whose SQL, with its values, holds `marker`. It lets go when told
+// or when it goes.
+class KeptOutAtStatement
+{
+public:
+    KeptOutAtStatement(db::Database &club, QString marker)
+        : m_path(club.path()), m_db(club.handle()), m_marker(std::move(marker))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &statement, this);
+    }
+    ~KeptOutAtStatement()
+    {
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        letGo();
+    }
+    KeptOutAtStatement(const KeptOutAtStatement &) = delete;
+    KeptOutAtStatement &operator=(const KeptOutAtStatement &) = delete;
+
+    // Lets go and waits until the other's work is rolled back.
+    void letGo() { m_holder.reset(); }
+    bool taken() const { return m_taken; }
+
+private:
+    static int statement(unsigned, void *self, void *prepared, void *)
+    {
+        auto *t = static_cast<KeptOutAtStatement *>(self);
+        if (t->m_taken || !sqlite3_get_autocommit(t->m_db))
+            return 0;
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(prepared));
+        const bool hit = sql && QString::fromUtf8(sql).contains(t->m_marker);
+        sqlite3_free(sql);
+        if (hit) {
+            t->m_taken = true;
+            t->m_holder.emplace(t->m_path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+        }
+        return 0;
+    }
+
+    QString m_path;
+    sqlite3 *m_db;
+    QString m_marker;
+    bool m_taken = false;
+    std::optional<OtherWorkstation> m_holder;
+};
+
+// A current club opened while another workstation keeps every reader out
+// from one step's look on, past what a read waits: the look is asked about
+// as every kept-out read is, never taken for a missing field, index or
+// count. Retry, given once the other has let go, looks again and the open
+// ends at once, the club as it was and no addition said to have failed;
+// Ignore ends the upgrade there, saying nothing more.
+TEST_F(UpgradeTest, ALookKeptOutByAnotherWorkstationIsAskedAboutNotToldAsAFailedAddition)
+{
+    ASSERT_TRUE(CheckDataTables(*db));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*sys, t);
+    UpgradeDatabases(*db, *sys);
+    ASSERT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    const QString path = db->path();
+    db.reset();
+
+    const struct
+    {
+        const char *step;
+        const char *marker; // in the SQL of the step's look
+    } steps[] = {
+        {"a field", "pragma_table_info('Family')"},
+        {"the indexes", "type = 'index'"},
+        {"a widening", "SELECT name, type, dflt_value, pk FROM pragma_table_info('Family')"},
+        {"the checkbook's counts", "(type = 'table' AND name = '_zt_chk_changes')"},
+        {"the code tables' counts", "WHERE type IN ('table', 'trigger')"},
+    };
+    // Retry looks again; Ignore gives the look up, and the open goes on
+    // with the rest of the upgrade passed over (the next open looks again).
+    for (const ui::Button answer : {ui::Button::Retry, ui::Button::Ignore})
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(step.step) + (answer == ui::Button::Retry ? ", Retry" : ", Ignore"));
+            // Each open is an event of the user's of its own.
+            NoteEventBegins();
+            db::Database club(path, db::OpenMode::Shared);
+            // What a read waits for another's lock before it fails, kept short.
+            club.setBusyTimeout(300);
+            const QStringList schema = schemaOf(club);
+            const QStringList rows = contentsOf(club);
+
+            long long pausesAtRetry = -1;
+            std::optional<KeptOutAtStatement> other;
+            other.emplace(club, QString::fromLatin1(step.marker));
+            ui::ScriptedPrompter answers;
+            PrompterWithHook answering(answers, [&] {
+                other->letGo();
+                pausesAtRetry = club.lockPauses();
+            });
+            answers.press(answer);
+            try {
+                UpgradeDatabases(club, *sys);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+            EXPECT_TRUE(other->taken()) << "no look ran the statement " << step.marker;
+            other.reset();
+
+            const QList<ui::ShownPrompt> &shown = answers.shown();
+            QStringList texts;
+            for (const ui::ShownPrompt &p : shown)
+                texts << p.text;
+            ASSERT_EQ(shown.size(), 1) << texts.join("\n---\n").toStdString();
+            EXPECT_TRUE(texts.first().contains("currently locked by another user")) << texts.first().toStdString();
+            EXPECT_FALSE(texts.first().contains("Problem")) << texts.first().toStdString();
+            EXPECT_EQ(answers.pending(), 0);
+            EXPECT_TRUE(answers.failures().isEmpty()) << answers.failures().join('\n').toStdString();
+            // Nothing waited for a lock after the answer: the open went on at once.
+            EXPECT_EQ(club.lockPauses(), pausesAtRetry);
+            EXPECT_EQ(schemaOf(club), schema);
+            EXPECT_EQ(contentsOf(club), rows);
+        }
+}
 } // namespace
 } // namespace zt::test
