@@ -18,8 +18,12 @@ namespace {
 // invoices, Speed Add, global delete (its date boxes) and the register's
 // check editors.
 const char *const kWindows[] = {
-    "frmFamily",          "frmZudurArorera",           "frmRptInvoices",
-    "frmFamSpeedAdd",     "frmFamGlobalTranDelete",    "frmChkRegisterAddEdit.add",
+    "frmFamily",
+    "frmZudurArorera",
+    "frmRptInvoices",
+    "frmFamSpeedAdd",
+    "frmFamGlobalTranDelete",
+    "frmChkRegisterAddEdit.add",
     "frmChkRegisterAddEdit.liability",
 };
 
