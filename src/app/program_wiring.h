@@ -18,6 +18,7 @@
 #include "platform/ui/commit_waits.h"
 #include "platform/ui/held_closes.h"
 #include "platform/ui/input_during_waits.h"
+#include "platform/ui/open_list_keys.h"
 #include "registration/online/ui/online_registration_commands.h"
 #include "registration/ui/registration_browser.h"
 #include "registration/ui/registration_form_commands.h"
@@ -48,6 +49,8 @@ inline void WireMainWindow(frmMDI &window)
     // A key typed while a wait kept the program from taking it starts no
     // command of a window that the wait's box (or any modal window) blocks.
     ui::DropShortcutsOfBlockedWindows();
+    // Esc on an open drop-down closes the drop-down, never the window under it.
+    ui::LetEscCloseOpenListsFirst();
     // Keys and clicks given while the program slept in a wait for another
     // workstation start nothing once the wait is over, box or no box.
     ui::DropInputGivenDuringWaits();

@@ -627,4 +627,118 @@ INSTANTIATE_TEST_SUITE_P(Keys, CatalogBusyInputUnseen, ::testing::ValuesIn(kUnse
                              return std::string(param.param.name);
                          });
 
+// Keys given while a window opened from the account browser waits for
+// another workstation before it is shown: the window is made modal once its
+// opening is done, and the keys, queued for the main window under it, are
+// dropped as every key given during a wait is, and the line says so. The
+// window opens where it opens without them, and the browser under it has
+// not moved either.
+namespace {
+
+struct OpeningRow
+{
+    const char *name;
+    const char *menu;   // the browser's menu item that opens the window
+    const char *window; // the window it opens
+    const char *list;   // the list the window centres on
+    OtherWorkstation::Holding holding;
+};
+
+const OpeningRow kOpeningRows[] = {
+    {"BillingUnderTheWriteLock", "mnuQuickBill", "frmZudurArorera", "TDBGridFamily", OtherWorkstation::Writing},
+    {"BillingUnderTheClubHeld", "mnuQuickBill", "frmZudurArorera", "TDBGridFamily",
+     OtherWorkstation::KeepingReadersOut},
+    {"GlobalDeleteUnderTheClubHeld", "mnuGlobalDeleteTrans", "frmFamGlobalTranDelete", "TDBGridTran",
+     OtherWorkstation::KeepingReadersOut},
+};
+
+void PrintTo(const OpeningRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+} // namespace
+
+class CatalogBusyInputOpening : public BusyInputTest, public ::testing::WithParamInterface<OpeningRow>
+{ };
+
+TEST_P(CatalogBusyInputOpening, KeysGivenWhileTheOpeningWaitsAreDroppedAndTold)
+{
+    const OpeningRow &row = GetParam();
+    // Rows enough that every Down would move.
+    for (int i = 0; i < 10; ++i) {
+        other->execute(QStringLiteral("INSERT INTO Family (acct_no, primary_lastname, primary_firstname1, "
+                                      "facility_abbr) VALUES (?, ?, 'Robin', 'NP')"),
+                       {2001 + i, QStringLiteral("Walker%1").arg(QChar(QLatin1Char(char('A' + i))))});
+        other->execute(QStringLiteral("INSERT INTO \"Transaction\" (family_no, trans_abbr, posting_date, "
+                                      "debit_amount, credit_amount, trans_description, entered_date) SELECT "
+                                      "family_no, 'D', '2024-09-01 00:00:00', 4000, 0, 'Dues', '2024-09-01 00:00:00' "
+                                      "FROM Family WHERE acct_no = ?"),
+                       {2001 + i});
+    }
+    // Long enough that the wait ends when the other workstation lets go,
+    // never at the time-out, however slow the machine.
+    gDataDB->setBusyTimeout(5000);
+    RealBoxes boxes;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    bool ran = false;
+    openAndLook(catalogEntry(QStringLiteral("frmFamily")), [&](QWidget &w) {
+        auto &browser = static_cast<frmFamily &>(w);
+        listsRead(w);
+        browser.familyGrid().frozenView()->setFocus();
+        settle();
+        const int browserRow = browser.familyGrid().frozenView()->currentIndex().row();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(ui::detail::droppedInputLine(), QString());
+        // The opened window as it shows: where its list stands and what the
+        // line says once the queued keys have been taken; then left.
+        int listRow = -2, listRows = 0;
+        QString line;
+        QString shown;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *top = QApplication::activeModalWidget();
+            if (!top || !top->isVisible() || !shown.isEmpty())
+                return;
+            shown = top->objectName();
+            settle();
+            if (auto *list = top->findChild<QAbstractItemView *>(QLatin1String(row.list))) {
+                listRow = list->currentIndex().row();
+                listRows = list->model()->rowCount(list->rootIndex());
+            }
+            line = ui::detail::droppedInputLine();
+            if (auto *dialog = qobject_cast<QDialog *>(top))
+                dialog->reject();
+            else
+                top->close();
+        });
+        watch.start();
+        std::optional<KeysDuringWait> keys;
+        {
+            OtherWorkstation holder(gDataDB->path(), row.holding, std::chrono::seconds(30));
+            keys.emplace(*window, std::vector<Qt::Key>(8, Qt::Key_Down), *gDataDB, [&holder] { holder.letGo(); });
+            w.findChild<QAction *>(QLatin1String(row.menu))->trigger();
+            EXPECT_TRUE(keys->givenDuringWait()) << "the keys were not given while the opening waited";
+            keys.reset();
+        }
+        settle();
+        watch.stop();
+        EXPECT_EQ(shown, QLatin1String(row.window));
+        EXPECT_GT(listRows, 8);
+        EXPECT_LE(listRow, 0) << "the keys moved the opened window's list";
+        EXPECT_EQ(line, QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
+        EXPECT_EQ(browser.familyGrid().frozenView()->currentIndex().row(), browserRow) << "the keys moved the browser";
+        ran = true;
+    });
+    EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, CatalogBusyInputOpening, ::testing::ValuesIn(kOpeningRows),
+                         [](const ::testing::TestParamInfo<OpeningRow> &param) {
+                             return std::string(param.param.name);
+                         });
+
 } // namespace zt::test

@@ -3,6 +3,7 @@
 #include "platform/db/lock_pauses.h"
 #include "platform/ui/input_during_waits_clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QInputEvent>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qwindowsysteminterface_p.h>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,7 +44,9 @@ std::int32_t after(Ms later, Ms earlier)
 // Waits less than this apart, with no event delivered between them, are one
 // (a command's statements kept out one after another).
 constexpr std::int32_t kSameWaitGapMs = 50;
-// The waits remembered: those whose input may still be queued.
+// The most waits remembered at once. A wait is forgotten as soon as its
+// input has all been judged; this bounds those whose input may still be
+// queued when the program waits again and again without taking any.
 constexpr std::size_t kWaitsKept = 32;
 // How long the line saying that input was dropped stays up.
 constexpr int kLineShownMs = 8000;
@@ -214,6 +218,7 @@ public:
             m_waits.clear();
             m_waitOpen = false;
             m_loopRanSinceWait = false;
+            m_idleSeenUpTo = 0;
         }
         m_keys.clear();
         m_buttons.clear();
@@ -221,6 +226,71 @@ public:
     }
 
     QString lineShown() const { return m_line.shown(); }
+
+    // Input from the window system on its way to the window it was given
+    // to, before Qt looks at it. Qt drops the keys, clicks and wheel turns
+    // given to a window that a modal window blocks without handing them to
+    // any filter: those given during a wait (to the window under a box the
+    // wait ended in, or under a window whose opening waited before it was
+    // shown modal) are told as every other input given during a wait is.
+    void beforeDelivery(QWindowSystemInterfacePrivate::WindowSystemEvent &event)
+    {
+        using Wsi = QWindowSystemInterfacePrivate;
+        if (event.type != Wsi::Key && event.type != Wsi::Mouse && event.type != Wsi::Wheel)
+            return;
+        auto &user = static_cast<Wsi::UserEvent &>(event);
+        QWindow *given = user.window;
+        if (!given || user.timestamp == 0)
+            return;
+        QGuiApplicationPrivate *gui = QGuiApplicationPrivate::instance();
+        if (!gui || !gui->isWindowBlocked(given) || gui->popupActive())
+            return;
+        const bool during = judge(Ms(user.timestamp));
+        if (event.type == Wsi::Key) {
+            const auto &key = static_cast<const Wsi::KeyEvent &>(event);
+            if (key.repeat)
+                return;
+            if (key.keyType == QEvent::KeyPress) {
+                m_keys[key.key] = during;
+                if (during)
+                    dropped(given);
+            } else {
+                m_keys.erase(key.key);
+            }
+            return;
+        }
+        if (event.type == Wsi::Mouse) {
+            const auto &mouse = static_cast<const Wsi::MouseEvent &>(event);
+            if (mouse.buttonType == QEvent::MouseButtonPress) {
+                m_buttons[mouse.button] = during;
+                if (during)
+                    dropped(given);
+            } else if (mouse.buttonType == QEvent::MouseButtonRelease) {
+                m_buttons.erase(mouse.button);
+            }
+            return;
+        }
+        if (during)
+            dropped(given);
+    }
+
+    // The program's loop has nothing to do and goes to sleep. Every wait has
+    // ended then (the program's thread runs the loop), but what was given
+    // during one may still be on its way: read by the window system's
+    // reader but not yet handed to the loop, which looks for it only after
+    // it has said it goes to sleep. By the next time it does, it has taken
+    // all of that: the waits that had ended at the first are forgotten.
+    void loopIdle()
+    {
+        if (QWindowSystemInterfacePrivate::windowSystemEventsQueued() > 0)
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (m_workerWaits > 0)
+            return;
+        while (!m_waits.empty() && m_waits.front().id <= m_idleSeenUpTo)
+            forgetFirstWait();
+        m_idleSeenUpTo = m_waits.empty() ? m_lastWaitId : m_waits.back().id;
+    }
 
 protected:
     bool eventFilter(QObject *receiver, QEvent *event) override
@@ -247,7 +317,7 @@ protected:
         auto *input = static_cast<QInputEvent *>(event);
         if (event->type() == QEvent::MouseMove || input->timestamp() == 0)
             return false;
-        const bool during = givenDuringWait(Ms(input->timestamp()));
+        const bool during = judge(Ms(input->timestamp()));
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             if (!during)
@@ -312,10 +382,13 @@ private:
     // it); under m_mutex.
     void waitPaused(bool first)
     {
-        if (!first) {
+        if (!first && !m_waitForgotten) {
             m_loopRanSinceWait = false;
             return;
         }
+        // A later pause of a wait forgotten meanwhile (its input judged)
+        // holds the program from its own beginning.
+        m_waitForgotten = false;
         const std::optional<Ms> now = readClock();
         if (!now) {
             // A wait whose beginning is not known is not judged.
@@ -329,12 +402,23 @@ private:
         // another), joins it. Once the loop delivered anything between
         // them the program was taking input again: what was given then
         // is judged by its own stamp.
-        if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait || after(*now, m_waits.back().second) > kSameWaitGapMs)
-            m_waits.emplace_back(*now, *now);
+        if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait || after(*now, m_waits.back().ended) > kSameWaitGapMs)
+            m_waits.push_back({*now, *now, ++m_lastWaitId});
         m_waitOpen = true;
         m_loopRanSinceWait = false;
         if (m_waits.size() > kWaitsKept)
-            m_waits.pop_front();
+            forgetFirstWait();
+    }
+
+    // Forgets the oldest wait kept; under m_mutex. A later pause of the
+    // wait, if it is the one under way, begins a wait of its own.
+    void forgetFirstWait()
+    {
+        m_waits.pop_front();
+        if (m_waits.empty() && m_waitOpen) {
+            m_waitOpen = false;
+            m_waitForgotten = true;
+        }
     }
 
     // A pause that held the program has ended; under m_mutex.
@@ -343,20 +427,36 @@ private:
         if (!m_waitOpen || m_waits.empty())
             return;
         if (const std::optional<Ms> now = readClock())
-            m_waits.back().second = *now;
+            m_waits.back().ended = *now;
     }
 
     // Whether the event stamped `stamp` was given while a wait lasted: from
     // the ms its beginning was read in up to the one its end was read in,
     // which the thread reads once awake (an event of that ms was given as
-    // or after it woke).
-    bool givenDuringWait(Ms stamp) const
+    // or after it woke). The window system hands its input over in the
+    // order it was given: once an event given after a wait's end, or during
+    // a later wait, is judged, everything given during that wait has been,
+    // and the wait is forgotten (its span, on a clock that comes round,
+    // would otherwise hold input given weeks later).
+    bool judge(Ms stamp)
     {
         const std::lock_guard lock(m_mutex);
-        for (const auto &[begun, ended] : m_waits)
-            if (after(stamp, begun) >= 0 && after(ended, stamp) > 0)
-                return true;
-        return false;
+        bool during = false;
+        std::size_t judgedWaits = 0; // the oldest waits whose input has all come
+        for (std::size_t i = 0; i < m_waits.size(); ++i) {
+            const Wait &wait = m_waits[i];
+            if (after(stamp, wait.begun) >= 0 && after(wait.ended, stamp) > 0) {
+                during = true;
+                judgedWaits = i;
+                break;
+            }
+            if (after(stamp, wait.ended) < 0)
+                break;
+            judgedWaits = i + 1;
+        }
+        for (std::size_t i = 0; i < judgedWaits; ++i)
+            forgetFirstWait();
+        return during;
     }
 
     void dropped(QWindow *given) { m_line.showOver(given); }
@@ -364,8 +464,17 @@ private:
     std::thread::id m_programThread;
     // The waits, told on the program's thread and on its workers'.
     mutable std::mutex m_mutex;
-    std::deque<std::pair<Ms, Ms>> m_waits; // begun, ended (the last pause's end)
-    bool m_waitOpen = false;               // the last wait's beginning was read
+    struct Wait
+    {
+        Ms begun;
+        Ms ended; // the last pause's end
+        std::uint64_t id;
+    };
+    std::deque<Wait> m_waits;     // oldest first
+    bool m_waitOpen = false;      // the last wait's beginning was read
+    bool m_waitForgotten = false; // the wait under way was forgotten (its input judged)
+    std::uint64_t m_lastWaitId = 0;
+    std::uint64_t m_idleSeenUpTo = 0; // the waits that had ended when the loop last went to sleep
     // An event was delivered since the last pause began (set by the
     // program's thread without the lock).
     std::atomic<bool> m_loopRanSinceWait{false};
@@ -377,6 +486,19 @@ private:
 };
 
 std::atomic<InputDuringWaits *> g_input{nullptr};
+
+// Sees the window system's input before Qt hands it on (on the program's
+// thread).
+class BeforeDelivery final : public QWindowSystemEventHandler
+{
+public:
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
+    {
+        if (InputDuringWaits *input = g_input.load(std::memory_order_acquire))
+            input->beforeDelivery(*event);
+        return QWindowSystemEventHandler::sendEvent(event);
+    }
+};
 
 void onLockPause(bool sleeping, bool first)
 {
@@ -435,6 +557,12 @@ void DropInputGivenDuringWaits()
     auto *input = new InputDuringWaits(std::this_thread::get_id());
     input->setParent(qApp);
     qApp->installEventFilter(input);
+    if (QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, input, [input] { input->loopIdle(); });
+    // For the program's whole run: the window system hands its events to it
+    // up to the end.
+    static BeforeDelivery beforeDelivery;
+    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(&beforeDelivery);
     g_input.store(input, std::memory_order_release);
     db::setLockPauseListener(&onLockPause);
     db::setWorkerWaitListener(&onWorkerWait);

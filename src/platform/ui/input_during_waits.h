@@ -34,6 +34,18 @@ namespace zt::ui {
 // platform with no clock to ask and none its stamps are known to follow
 // (Wayland stamps by a clock of undefined base) drops nothing.
 //
+// A wait is forgotten once what was given during it has all been judged:
+// once an event given after its end has been (the window system hands its
+// input over in the order it was given), or once the program's loop has
+// gone to sleep twice since it ended with nothing queued. The clock comes
+// round every 49.7 days; a stamp of weeks later never falls in a wait long
+// over.
+//
+// Input that Qt drops unseen because it was given to a window a modal
+// window blocks (the window under a box the wait ended in, or under a
+// window whose opening waited before it was shown modal) is judged as well:
+// when it was given during a wait, the line below says so.
+//
 // A key's or button's release is dropped only when the press that began it
 // was: a key held through a wait loses the repeats given during it, not its
 // release. Once input was dropped, a line over the window it was given to

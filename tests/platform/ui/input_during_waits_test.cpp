@@ -14,6 +14,7 @@
 #include "support/told_wait_input.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <qpa/qwindowsysteminterface.h>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -759,6 +761,70 @@ INSTANTIATE_TEST_SUITE_P(Repeats, HeldThroughAWait,
                          ::testing::Values(Road{"PressRepeats", Given::Keys, {}},
                                            Road{"ReleaseAndPressRepeats", Given::Keys, {}}),
                          [](const auto &row) { return row.param.name; });
+
+// The display's clock comes round every 49.7 days of its uptime, and a
+// stamp of then is one of a wait's span again: a wait whose input has all
+// been judged is forgotten, and what is given weeks after it is taken. The
+// input of a wait has all come once something given after it has (the
+// window system hands input over in order), or once the program's loop has
+// gone to sleep twice since with nothing queued.
+class InputOnAClockThatComesRound : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DropInputGivenDuringWaits();
+        g_displayMs = 4'294'000'000u; // a quarter of an hour before the clock comes round
+        detail::setInputClock(&displayMs);
+        log.show();
+        log.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
+        window = log.windowHandle();
+    }
+    void TearDown() override { detail::setInputClock(nullptr); }
+
+    // The program's loop goes to sleep with nothing to do, twice.
+    static void idle()
+    {
+        for (int i = 0; i < 2; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(1, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
+    WorkLog log;
+    QWindow *window = nullptr;
+};
+
+TEST_F(InputOnAClockThatComesRound, InputGivenWhereAJudgedWaitLayIsTaken)
+{
+    DisplayTimeline line(window);
+    // A wait whose key is dropped, then a key after it: the wait is over
+    // and judged.
+    const Ms first = g_displayMs + 1'000;
+    line.wait(first, first + 1'000);
+    line.key(Qt::Key_B, first + 500);
+    line.key(Qt::Key_C, first + 1'500);
+    // A second wait, its key dropped, nothing given after it; the program
+    // idles.
+    const Ms second = first + 10'000;
+    line.wait(second, second + 1'000);
+    line.key(Qt::Key_D, second + 500);
+    idle();
+    EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+C -C");
+    log.taken.clear();
+
+    // The clock comes round past 0, and 2^32 ms after the waits it shows
+    // their spans again (the same stamps, modulo 2^32): keys given
+    // then, with no wait, are taken. (The timeline's own account would
+    // count them in the waits; what is taken is checked directly.)
+    for (const Ms at : {first + 400, second + 400}) {
+        g_displayMs = at - 100;
+        line.key(Qt::Key_K, at);
+    }
+    EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+K -K +K -K");
+}
 
 } // namespace
 } // namespace zt::ui
