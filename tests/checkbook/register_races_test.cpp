@@ -121,10 +121,11 @@ TEST_F(RegisterRaces, CtrlMAtTwoWorkstationsAtOnceStoresOneTemplateAndTheSecondI
     prompts.press(ui::Button::Ok);  // told that the template changed
     prompts.press(ui::Button::Yes); // asked again: Replace
     QTest::keyClick(&grid, Qt::Key_M, Qt::ControlModifier);
-    EXPECT_EQ(shownTexts(), (QStringList{kMemorize, kSamePayee,
-                                         QStringLiteral("The memorized transaction with the same description was "
-                                                        "changed at another workstation meanwhile."),
-                                         kSamePayee}));
+    EXPECT_EQ(shownTexts(),
+              (QStringList{kMemorize, kSamePayee,
+                           QStringLiteral("The memorized transaction with the same description was "
+                                          "changed at another workstation meanwhile."),
+                           kSamePayee}));
     // One template of the payee, holding the row.
     const db::ResultSet mem = club->select("SELECT debit_amount, cat_ptr1, cat_ptr2 FROM ChkMemorizedTran WHERE "
                                            "acct_no = ? AND check_desc = 'Rent'",

@@ -98,7 +98,9 @@ protected:
             break;
         }
         case Write::RowDeleted: DeleteTrans(other, checking, check); break;
-        case Write::CategoryRenamed: other.execute("UPDATE ChkCategories SET cat_desc = 'Member Dues' WHERE cat_ptr = 11"); break;
+        case Write::CategoryRenamed:
+            other.execute("UPDATE ChkCategories SET cat_desc = 'Member Dues' WHERE cat_ptr = 11");
+            break;
         case Write::AccountRenamed:
             other.execute("UPDATE ChkAccount SET acct_name = 'Rainy Day' WHERE acct_no = ?", {savings});
             break;
@@ -191,7 +193,8 @@ TEST_P(RegisterFollowsTheClub, TheIdleRegisterDrawsTheClubsRowsAndNamesKeepingTh
     // Nothing pressed: the register draws the club's rows by itself (the
     // bound only ends a failure, the register's own look is once a second).
     EXPECT_TRUE(QTest::qWaitFor([&] { return drawnRows(*reg) == held; }, 10000))
-        << drawnRows(*reg).join('\n').toStdString() << "\n--- the club:\n" << held.join('\n').toStdString();
+        << drawnRows(*reg).join('\n').toStdString() << "\n--- the club:\n"
+        << held.join('\n').toStdString();
     EXPECT_EQ(reg->CurrTransPtr(), chosen);
     EXPECT_EQ(grid.currentIndex().row(), model.rowOfKey(chosen));
     EXPECT_EQ(scroll->value(), scrolled);
