@@ -144,15 +144,22 @@ qint32 MemorizedOfPayee(db::Database &club, qint32 acctNo, const QString &payee)
                       .toLongLong());
 }
 
-qint32 MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 replaced)
+std::optional<qint32> MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 askedAbout,
+                                  bool replace)
 {
     db::Transaction tx(club);
     if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkTrans WHERE splittran_ptr = ? AND acct_no = ?"),
                      {row.key, acctNo})
              .isValid())
         throw db::RowChangedError(true);
-    if (replaced != 0)
-        DeleteMemorized(club, replaced);
+    // The answer holds for the templates of the payee as they stood when
+    // asked: a Replace of one another workstation has replaced (or deleted)
+    // meanwhile would add a second copy of the same, and so would a store
+    // where none stood and one does now. An Add adds whatever stands.
+    if ((replace || askedAbout == 0) && MemorizedOfPayee(club, acctNo, row.payee) != askedAbout)
+        return std::nullopt;
+    if (replace && askedAbout != 0)
+        DeleteMemorized(club, askedAbout);
     QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
     QVariantList values{acctNo,     row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
                         row.status, row.note};

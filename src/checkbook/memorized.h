@@ -72,9 +72,15 @@ std::optional<RowToMemorize> ReadRowToMemorize(db::Database &club, qint32 acctNo
 // Throws DbError.
 qint32 MemorizedOfPayee(db::Database &club, qint32 acctNo, const QString &payee);
 // Stores `row` as a template of the account, in one transaction with the
-// deletion of template `replaced` (none when 0, or when it is gone
-// already). Gives its mem_ptr. Throws db::RowChangedError (gone), storing
+// deletion of the template it replaces. `askedAbout` is the template of the
+// payee the user was asked about (MemorizedOfPayee then; 0 when there was
+// none, so nobody was asked), `replace` whether the answer was to replace
+// it. Gives its mem_ptr; nothing, storing nothing, when the templates of
+// the payee changed since in a way the answer did not cover: the one to be
+// replaced was replaced or deleted at another workstation, or one was
+// stored where there was none. Throws db::RowChangedError (gone), storing
 // nothing, when the account no longer holds the row.
-qint32 MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 replaced);
+std::optional<qint32> MemorizeRow(db::Database &club, qint32 acctNo, const RowToMemorize &row, qint32 askedAbout,
+                                  bool replace);
 
 } // namespace zt::checkbook

@@ -337,6 +337,14 @@ void RegisterModel::finishWhole(Whole whole)
     emit restRead(true);
 }
 
+void RegisterModel::drawTextsAgain()
+{
+    ++m_reading;
+    m_lookupsWait = false;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
+}
+
 void RegisterModel::settle() const
 {
     if (m_firstRead == 0)

@@ -94,6 +94,15 @@ public:
     QString accountName() const { return m_name; }
     QString accountType() const { return m_type; }
     bool isBank() const { return m_type == QLatin1String("B"); }
+    // The club's count of changes of the account's rows as it stood when
+    // the rows held were read; nothing when the club keeps none.
+    std::optional<qint64> heldChangeCount() const
+    {
+        return m_counted ? std::optional<qint64>(m_changes) : std::nullopt;
+    }
+    // Draws the payees, notes and categories of the rows again, as looked
+    // up now (the names from the code lists as they now stand).
+    void drawTextsAgain();
 
     // Row r, the rows not read yet read first (see readRest; a read that
     // fails leaves such a row empty).

@@ -136,6 +136,8 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
         return false;
     if (SameSplits(previous, working))
         return true; // nothing changed: the splits and their mirrors stand
+    if (const qint32 gone = GoneTransferAccount(club, working))
+        throw TransferAccountGone(gone);
     const Money debit = positivePart(row.debit);
     const Money credit = positivePart(row.credit);
     const int count = gSaveChkSplitArray(club, key, working, acctNo);

@@ -56,7 +56,9 @@ SplitViewRow ReadSplitViewRow(db::Database &club, qint32 acctNo, qint32 key);
 // added. Refused (false, nothing written) for a transfer mirror, whose one
 // split must keep its link. Throws db::RowChangedError, writing nothing,
 // when the row or its splits are no longer as `loaded` (ReadChkTransImage,
-// taken when the splits were loaded) holds them.
+// taken when the splits were loaded) holds them, and TransferAccountGone
+// (transfers.h), writing nothing, when a transfer names an account deleted
+// meanwhile.
 bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
                    const db::RowImage &loaded = {});
 

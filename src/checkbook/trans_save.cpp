@@ -144,6 +144,10 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
         throw AccountNotFound();
     if (in.key != 0)
         in.loaded.check(club);
+    // A transfer to an account deleted at another workstation while the
+    // editor was open would point at nothing, with no mirror to show it.
+    if (const qint32 gone = GoneTransferAccount(club, in.splits))
+        throw TransferAccountGone(gone);
     const bool changes = ChangesStoredRow(club, in);
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);

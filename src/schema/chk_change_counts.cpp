@@ -25,11 +25,11 @@ QString countUp(const QString &acct, const QString &when = QStringLiteral("1"))
         .arg(QLatin1String(ChkChangeCountsTable), acct, when);
 }
 
-QString trigger(const char *table, const char *name, const char *event, const QString &body)
+QString trigger(const char *table, const char *name, const char *event, const QString &body, const char *when = "AFTER")
 {
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2\" AFTER %3 ON \"%4\" BEGIN %5END;\n")
-        .arg(QLatin1String(ChkChangeCountsTable), QLatin1String(name), QLatin1String(event), QLatin1String(table),
-             body);
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2\" %6 %3 ON \"%4\" BEGIN %5END;\n")
+        .arg(QLatin1String(ChkChangeCountsTable), QLatin1String(name), QLatin1String(event), QLatin1String(table), body,
+             QLatin1String(when));
 }
 
 // The account of the register row a split belongs to (`ptr`: an SQL
@@ -64,8 +64,49 @@ QString splitUpdateCountUp()
                       .arg(oldOwner, newOwner));
 }
 
+// A row about to be written under the key `key` (an SQL expression of the
+// trigger's NEW row) of a row another account holds: an INSERT OR REPLACE
+// or UPDATE OR REPLACE removes that row, and SQLite runs no delete trigger
+// for it (unless recursive triggers are on), so the account holding the key
+// is counted before the write. Where the write is refused or ignored
+// instead, the statement's rollback takes the count back, or the account
+// is counted once more than it changed, which only has its rows read again.
+QString holderCountUp(const QString &holder, const QString &besides)
+{
+    return countUp(holder, QStringLiteral("%1 IS NOT NULL AND %2").arg(holder, besides));
+}
+
+QString rowReplaceCountUp(const char *event)
+{
+    const QString holder = rowAcct(QStringLiteral("NEW.splittran_ptr"));
+    // An update keeping its key holds it itself: counted after the write.
+    return holderCountUp(holder,
+                         QLatin1String(event) == QLatin1String("UPDATE")
+                             ? QStringLiteral("%1 IS NOT NEW.acct_no AND %1 IS NOT OLD.acct_no "
+                                              "AND NEW.splittran_ptr IS NOT OLD.splittran_ptr")
+                                   .arg(holder)
+                             : QStringLiteral("%1 IS NOT NEW.acct_no").arg(holder));
+}
+
+// The same for a split written under the rowid of another split: that
+// split's account and its row's account are counted as its deletion would
+// count them.
+QString splitReplaceCountUp(const char *event)
+{
+    const QString held =
+        QStringLiteral("(SELECT %2 FROM \"ChkSplitTran\" WHERE rowid = NEW.rowid%1)")
+            .arg(QLatin1String(event) == QLatin1String("UPDATE") ? QStringLiteral(" AND NEW.rowid IS NOT OLD.rowid")
+                                                                 : QString());
+    const QString acct = held.arg(QStringLiteral("acct_no"));
+    const QString owner = rowAcct(held.arg(QStringLiteral("splittran_ptr")));
+    return holderCountUp(acct, QStringLiteral("1"))
+        + holderCountUp(owner, QStringLiteral("%1 IS NOT %2").arg(owner, acct));
+}
+
 // The names of the triggers, as AddChkChangeCounts makes them.
-const char *const kTriggers[] = {"insert", "delete", "update", "split_insert", "split_delete", "split_update"};
+const char *const kTriggers[] = {
+    "insert",       "delete",       "update",       "replace_insert",       "replace_update",
+    "split_insert", "split_delete", "split_update", "split_replace_insert", "split_replace_update"};
 
 } // namespace
 
@@ -81,13 +122,17 @@ void AddChkChangeCounts(db::Database &club)
         script += trigger("ChkTrans", "insert", "INSERT", countUp(newAcct))
             + trigger("ChkTrans", "delete", "DELETE", countUp(oldAcct))
             + trigger("ChkTrans", "update", "UPDATE",
-                      countUp(newAcct) + countUp(oldAcct, QStringLiteral("OLD.acct_no IS NOT NEW.acct_no")));
+                      countUp(newAcct) + countUp(oldAcct, QStringLiteral("OLD.acct_no IS NOT NEW.acct_no")))
+            + trigger("ChkTrans", "replace_insert", "INSERT", rowReplaceCountUp("INSERT"), "BEFORE")
+            + trigger("ChkTrans", "replace_update", "UPDATE", rowReplaceCountUp("UPDATE"), "BEFORE");
     // The register draws a row's category from its first split: a split
     // written moves the count as a write of its row does.
     if (club.hasTable(QStringLiteral("ChkSplitTran")))
         script += trigger("ChkSplitTran", "split_insert", "INSERT", splitCountUp("NEW"))
             + trigger("ChkSplitTran", "split_delete", "DELETE", splitCountUp("OLD"))
-            + trigger("ChkSplitTran", "split_update", "UPDATE", splitUpdateCountUp());
+            + trigger("ChkSplitTran", "split_update", "UPDATE", splitUpdateCountUp())
+            + trigger("ChkSplitTran", "split_replace_insert", "INSERT", splitReplaceCountUp("INSERT"), "BEFORE")
+            + trigger("ChkSplitTran", "split_replace_update", "UPDATE", splitReplaceCountUp("UPDATE"), "BEFORE");
     club.executeScript(script);
     tx.commit();
 }

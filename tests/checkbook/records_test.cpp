@@ -386,9 +386,13 @@ TEST_F(TransferTest, AnEditOfACheckChangedAtAnotherWorkstationWritesNothing)
 
 TEST_F(TransferTest, ZeroSplitsAndVanishedAccountsMakeNoMirror)
 {
-    const qint32 check = save(1, {2026, 3, 3}, "Nothing", 0, 25, splits({{-2, 0}, {-9, 25}}));
+    const GridArray a = splits({{-2, 0}, {-9, 25}});
+    gCreateChkTransfers(*club, 500, a, {2026, 3, 3}, "Nothing", 1, Money(), M(25));
     EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no <> 1").toInt(), 0);
-    EXPECT_EQ(splitRows(check), QStringList({"1:-9:25"})); // the split stays, without a mirror
+    // The editor's save refuses a transfer to an account the club does not
+    // hold (deleted at another workstation meanwhile), storing nothing.
+    EXPECT_THROW(save(1, {2026, 3, 3}, "Nothing", 0, 25, a), TransferAccountGone);
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE check_desc = 'Nothing'").toInt(), 0);
 }
 
 TEST_F(TransferTest, AParentWithoutAmountsGivesAMirrorWithoutAmounts)

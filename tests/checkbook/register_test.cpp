@@ -92,7 +92,10 @@ TEST_F(RegisterWorkTest, MemorizingReplacesOrAddsAndKeepsTheSplitsInline)
     const auto memorize = [&](bool replace) {
         const std::optional<RowToMemorize> row = ReadRowToMemorize(*club, checking, chk);
         EXPECT_TRUE(row.has_value());
-        return MemorizeRow(*club, checking, *row, replace ? MemorizedOfPayee(*club, checking, row->payee) : 0);
+        const std::optional<qint32> stored =
+            MemorizeRow(*club, checking, *row, MemorizedOfPayee(*club, checking, row->payee), replace);
+        EXPECT_TRUE(stored.has_value());
+        return stored.value_or(0);
     };
     memorize(false);
     const db::ResultSet mem = club->select("SELECT * FROM ChkMemorizedTran");

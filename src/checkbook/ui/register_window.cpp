@@ -7,17 +7,21 @@
 #include "checkbook/register_work.h"
 #include "checkbook/split_array.h"
 #include "checkbook/trans_save.h"
+#include "checkbook/transfers.h"
 #include "checkbook/ui/account_dialogs.h"
 #include "checkbook/ui/auto_deposit_dialog.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "checkbook/ui/reconcile_dialogs.h"
+#include "checkbook/ui/register_watch.h"
 #include "checkbook/ui/trans_editor.h"
 #include "core/connections.h"
 #include "core/database_settings.h"
 #include "core/edit_conflict.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/widest_values.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/transaction.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/list_focus.h"
@@ -45,7 +49,9 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -87,7 +93,10 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     const auto command = [&](const QString &name, const QString &caption, const QKeySequence &key, auto handler,
                              const QString &tip = {}) {
         // A command that fails past its own guards is reported, never thrown into the event loop.
-        const auto slot = [handler, context = QStringLiteral("frmChkRegister.") + name + QStringLiteral("_Click")] {
+        const auto slot = [this, handler,
+                           context = QStringLiteral("frmChkRegister.") + name + QStringLiteral("_Click")] {
+            ++m_commandsRunning;
+            const auto done = qScopeGuard([this] { --m_commandsRunning; });
             RunHandler(context, handler);
         };
         auto *a = new QAction(caption, this);
@@ -164,8 +173,11 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_grid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { font-weight: bold; color: rgb(128,0,0) }"));
     m_grid->setStyleSheet(QStringLiteral("QTableView::item:selected { background: rgb(224,224,224); color: black }"));
-    connect(m_grid, &QTableView::doubleClicked, this,
-            [this] { RunHandler(QStringLiteral("frmChkRegister.TDBGridChk_DblClick"), [this] { EditTrans(); }); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this] {
+        ++m_commandsRunning;
+        const auto done = qScopeGuard([this] { --m_commandsRunning; });
+        RunHandler(QStringLiteral("frmChkRegister.TDBGridChk_DblClick"), [this] { EditTrans(); });
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { currentChanged(); });
 
     auto *layout = new QVBoxLayout(this);
@@ -212,6 +224,20 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
 
     m_loaded = GetTrans(true);
     FocusList(*m_grid);
+
+    // Idle, the register follows what other workstations commit.
+    checkbook::RegisterWatch::Hooks hooks;
+    hooks.mayRead = [this] { return m_commandsRunning == 0 && !m_resetting; };
+    hooks.readRows = [this] { return followClub(); };
+    hooks.namesMoved = [this] {
+        // The account's own name as the freshened lists hold it (a name
+        // that is not there, as of an account deleted, leaves the caption).
+        const ListsOnlyLookups listsOnly;
+        if (GetCategoryType(m_acctNo, QStringLiteral("A")) != QLatin1String(" "))
+            showCaption(GetCategoryDesc(m_acctNo, true, QStringLiteral("A"), false));
+    };
+    hooks.account = [this] { return m_acctNo; };
+    m_watch = new checkbook::RegisterWatch(m_club, *m_model, *this, std::move(hooks), this);
 }
 
 frmChkRegister::~frmChkRegister()
@@ -238,17 +264,62 @@ bool frmChkRegister::GetTrans(bool newAccount)
     m_resetting = false; // the rows read stand; the current row is set below
     if (newAccount) {
         gLastCheckNumber = lastCheck;
-        const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
-            : m_model->accountType() == QLatin1String("L")                ? QStringLiteral("Liability")
-            : m_model->accountType() == QLatin1String(" ")                ? QStringLiteral(" ")
-                                                                          : QStringLiteral("Bank");
-        m_caption->setText(word + QStringLiteral(" Account Name:  ") + m_model->accountName());
+        showCaption(m_model->accountName());
         ConfigureChkGrid();
         m_currTransPtr = m_model->rowCount() > 0 ? m_model->row(m_model->rowCount() - 1).key : 0;
     } else {
         fitAmountColumns();
     }
     standOnCurrent();
+    return true;
+}
+
+void frmChkRegister::showCaption(const QString &name)
+{
+    const QString word = m_model->accountType() == QLatin1String("A") ? QStringLiteral("Asset")
+        : m_model->accountType() == QLatin1String("L")                ? QStringLiteral("Liability")
+        : m_model->accountType() == QLatin1String(" ")                ? QStringLiteral(" ")
+                                                                      : QStringLiteral("Bank");
+    m_caption->setText(word + QStringLiteral(" Account Name:  ") + name);
+}
+
+bool frmChkRegister::followClub()
+{
+    // Where the user stands and what the screen shows: the row by its key
+    // (by its place when it is gone), and its height on the screen.
+    const QModelIndex current = m_grid->currentIndex();
+    const qint32 key = current.isValid() && current.row() >= m_model->firstReadRow() ? m_currTransPtr : 0;
+    const int place = current.isValid() ? current.row() : 0;
+    const int column = current.isValid() ? current.column() : 0;
+    const int height = current.isValid() ? m_grid->rowViewportPosition(current.row()) : 0;
+    QScrollBar *scroll = m_grid->verticalScrollBar();
+    const int scrolled = scroll->value();
+    try {
+        const db::NoLockWait noWait(m_club); // kept out: looked at again a moment later
+        m_model->reload(m_acctNo);
+    } catch (const db::DbError &) {
+        m_resetting = false;
+        return false;
+    }
+    m_resetting = false;
+    fitAmountColumns();
+    if (m_model->rowCount() > 0) {
+        int at = key > 0 ? m_model->rowOfKey(key) : -1;
+        if (at < 0)
+            at = std::clamp(place, 0, m_model->rowCount() - 1);
+        m_grid->selectionModel()->setCurrentIndex(m_model->index(at, column),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // The row stands where it stood on the screen, as far as the rows allow.
+        scroll->setValue(scrolled);
+        const int moved = m_grid->rowViewportPosition(at) - height;
+        if (moved != 0 && current.isValid()) {
+            const int step = m_grid->verticalScrollMode() == QAbstractItemView::ScrollPerPixel
+                ? 1
+                : std::max(m_grid->rowHeight(at), 1);
+            scroll->setValue(scroll->value() + moved / step);
+        }
+    }
+    currentChanged();
     return true;
 }
 
@@ -573,26 +644,35 @@ void frmChkRegister::MemorizeTrans()
     }
     if (ui::msgBox(QStringLiteral("Memorize selected transaction ?"), ui::Buttons::YesNo) != ui::Button::Yes)
         return;
-    const std::optional<qint32> samePayee =
-        guard.value<qint32>([&] { return checkbook::MemorizedOfPayee(m_club, m_acctNo, row->payee); });
-    if (!samePayee)
-        return;
-    // Yes replaces the template the question was about: none other.
-    qint32 replaced = 0;
-    if (*samePayee != 0
-        && ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
-                                     "Yes = Replace\r No = Add"),
-                      ui::Buttons::YesNo)
-            == ui::Button::Yes)
-        replaced = *samePayee;
     bool gone = false; // deleted or moved at another workstation while asked
-    guard.step([&] {
-        try {
-            checkbook::MemorizeRow(m_club, m_acctNo, *row, replaced);
-        } catch (const db::RowChangedError &) {
-            gone = true;
-        }
-    });
+    for (;;) {
+        const std::optional<qint32> samePayee =
+            guard.value<qint32>([&] { return checkbook::MemorizedOfPayee(m_club, m_acctNo, row->payee); });
+        if (!samePayee)
+            return;
+        // Yes replaces the template the question was about: none other.
+        const bool replace = *samePayee != 0
+            && ui::msgBox(QStringLiteral("Memorized transaction with same description already exists.\r\r"
+                                         "Yes = Replace\r No = Add"),
+                          ui::Buttons::YesNo)
+                == ui::Button::Yes;
+        std::optional<qint32> stored;
+        const auto done = guard.step([&] {
+            try {
+                stored = checkbook::MemorizeRow(m_club, m_acctNo, *row, *samePayee, replace);
+            } catch (const db::RowChangedError &) {
+                gone = true;
+            }
+        });
+        if (gone || done != ErrorGuard::Outcome::Done || stored)
+            break;
+        // Another workstation stored or replaced a template of this payee
+        // since the question: nothing was stored, the question is asked
+        // again about the templates as they now stand.
+        ui::msgBox(QStringLiteral("The memorized transaction with the same description was changed at another "
+                                  "workstation meanwhile.\rNothing was saved: answer again."),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    }
     if (gone)
         sayChosenGone();
     else
@@ -644,13 +724,19 @@ void frmChkRegister::SplitView()
         return;
     // One transaction: Retry stores it again, any other answer stores nothing.
     std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
+    qint32 goneAccount = 0;               // a transfer's account deleted meanwhile
     guard.step([&] {
         try {
             checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, row.image);
         } catch (const db::RowChangedError &e) {
             changedElsewhere = e.gone();
+        } catch (const checkbook::TransferAccountGone &e) {
+            goneAccount = e.acctNo();
         }
     });
+    if (goneAccount != 0)
+        ui::msgBox(checkbook::TransferAccountGoneMessage(checkbook::ShownTransferAccount(working, goneAccount)),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
     if (changedElsewhere) {
         // Another workstation changed or deleted the row while its splits
         // were shown. The split window has closed: the register shows the

@@ -17,6 +17,9 @@ namespace zt {
 
 class frmMDI;
 class RestOfList;
+namespace checkbook {
+class RegisterWatch;
+}
 
 class frmChkRegister : public QWidget
 {
@@ -28,6 +31,8 @@ public:
     qint32 CurrAcctNo() const { return m_acctNo; }
     qint32 CurrTransPtr() const { return m_currTransPtr; }
     checkbook::RegisterModel &model() { return *m_model; }
+    // The look at the club while the register stands idle.
+    checkbook::RegisterWatch &watch() { return *m_watch; }
     QTableView &grid() { return *m_grid; }
 
     // Whether the register read its account at opening: false when the
@@ -92,6 +97,13 @@ private:
     // running balance the rows from `first` to `end` show (never narrower).
     void fitAmountColumns(int first = 0, int end = INT_MAX);
     void currentChanged();
+    // Reads the rows again as the club holds them when another workstation
+    // changed them, without a box and without waiting for its lock; the
+    // row the user stands on, its place on the screen and the columns stay.
+    // False when the reading failed (the rows shown stay).
+    bool followClub();
+    // The caption of the account as the code lists name it.
+    void showCaption(const QString &name);
 
     db::Database &m_club;
     qint32 m_acctNo;
@@ -107,6 +119,8 @@ private:
     qint32 m_keyBeforeReset = 0;
     int m_rowBeforeReset = 0;
     bool m_resetting = false;
+    checkbook::RegisterWatch *m_watch = nullptr;
+    int m_commandsRunning = 0; // the register is not read again under a command
 };
 
 // The main window's Checkbook command: picks an account in the account list

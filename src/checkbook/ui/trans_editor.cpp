@@ -1,6 +1,7 @@
 #include "checkbook/ui/trans_editor.h"
 
 #include "checkbook/split_array.h"
+#include "checkbook/transfers.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "checkbook/ui/memorized_dialog.h"
 #include "core/database_settings.h"
@@ -354,6 +355,8 @@ bool frmChkRegisterAddEdit::SaveTrans()
                 m_key = checkbook::SaveTrans(m_club, in, moveBase);
             } catch (const checkbook::AccountNotFound &) {
                 refused = std::current_exception();
+            } catch (const checkbook::TransferAccountGone &) {
+                refused = std::current_exception();
             } catch (const db::RowChangedError &) {
                 refused = std::current_exception();
             }
@@ -368,6 +371,12 @@ bool frmChkRegisterAddEdit::SaveTrans()
         // The account was deleted while the editor was open: nothing to save into.
         ui::msgBox(QString::fromUtf8(e.what()));
         reject();
+        return false;
+    } catch (const checkbook::TransferAccountGone &e) {
+        // The transfer's account was deleted at another workstation: the
+        // editor stays with what was typed, for another account to be chosen.
+        ui::msgBox(checkbook::TransferAccountGoneMessage(checkbook::ShownTransferAccount(m_splits, e.acctNo())),
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     } catch (const db::RowChangedError &e) {
         storedRowChanged(e.gone());
