@@ -14,9 +14,11 @@ std::uint32_t machineSeed()
 
 } // namespace
 
-LockRetry::LockRetry() : LockRetry(machineSeed()) { }
+LockRetry::LockRetry() : LockRetry(machineSeed())
+{ }
 
-LockRetry::LockRetry(std::uint32_t seed) : m_random(seed == 0 ? 1 : seed) { }
+LockRetry::LockRetry(std::uint32_t seed) : m_random(seed == 0 ? 1 : seed)
+{ }
 
 LockRetry::Wait LockRetry::next()
 {
