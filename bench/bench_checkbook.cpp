@@ -134,6 +134,7 @@ std::map<Committer, std::vector<double>> g_savingsHeldMs;     // longest slice
 std::map<Committer, std::vector<double>> g_savingsTopMs;      // Home at the first screen until the top rows are drawn
 std::map<Committer, std::vector<double>> g_savingsTopTextsMs; // the same until drawn with their texts
 std::map<int, std::vector<double>> g_editHeldMs; // committer -> longest held stretch from F4 until the editor shows
+std::map<Committer, std::vector<double>> g_commitsPerSecond; // what the other connection committed meanwhile
 
 // Ticks at every turn of the event loop (a timer of no interval) and keeps,
 // from the moment it is armed, the longest time between two ticks: the
@@ -898,7 +899,9 @@ void BM_SavingsRegister(benchmark::State &state)
     const Committer committer{int(state.range(0)), state.range(1) != 0};
     const SharedClub shared;
     std::optional<CommitsElsewhere> others;
-    if (committer.first > 0)
+    QElapsedTimer committing;
+    committing.start();
+    if (committer.first != 0)
         others.emplace(gDataDB->path(), g_registers.at(10000), committer.first, committer.second);
     Heartbeat heartbeat;
     qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
@@ -951,6 +954,8 @@ void BM_SavingsRegister(benchmark::State &state)
             return shown;
         },
         &heartbeat, home);
+    if (others)
+        g_commitsPerSecond[committer].push_back(others->commits() * 1000.0 / double(committing.elapsed()));
     if (others && (others->failed() || others->commits() == 0))
         state.SkipWithError("the other connection did not commit");
 }
@@ -1122,6 +1127,9 @@ int main(int argc, char **argv)
                         rest <= goal * quiet ? "within goal" : "OVER GOAL", goal);
         else
             std::printf("%-44s %10.2f ms\n", ("whole rest, " + beside).c_str(), rest);
+        if (!g_commitsPerSecond[committer].empty())
+            std::printf("%-44s %10.1f commits a second (no goal)\n", ("the other connection, " + beside).c_str(),
+                        medianOf(g_commitsPerSecond[committer]));
     }
     const bench::Timing rawSavings = reporter.median("BM_RawSavingsRows");
     if (rawSavings.valid())

@@ -14,8 +14,10 @@
 // A register of many rows can be read last screen first (reload with
 // `firstRows`): the rows at its end at once, the others by readRest() in
 // slices, which the window reads once that screen is drawn, one between
-// events. Until then the rows before are blank on screen, and whatever asks
-// for them by row() or rowOfKey() has them all read first. Each slice is a
+// events; the register's top (where Home goes) can be read at once by
+// readHead(), the slices then filling the rows between. Until then the rows
+// not read are blank on screen, and whatever asks for them by row() or
+// rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
 // as they stood when the rows held were read: whenever the club changed
