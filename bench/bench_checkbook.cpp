@@ -25,12 +25,20 @@
 //    50 ms, on a disk as fast as the machine's or on a slow one (each of
 //    its syncs to the disk 15 ms longer), and while nobody commits: its
 //    first screen (goal 100 ms), the top rows drawn after Home given at the
-//    first screen (goal 300 ms), the longest slice of its rest (the
-//    screen's thread held, goal 50 ms) and the whole rest from the first
-//    screen until every row is read, beside commits against the same with
-//    nobody committing (goal 3 at 20 ms, 2 at 50 ms: such commits keep
-//    readers out about a third of the time), with raw SQLite reading the
-//    same rows in the register's order. The club is opened shared for
+//    first screen (goal 300 ms), and drawn with their payees, categories
+//    and notes (goal 300 ms), the longest slice of its rest (the screen's
+//    thread held, Home's reading included, goal 50 ms) and the whole rest
+//    from the first screen until every row is read, beside commits against
+//    the same with nobody committing (goal 3 at 20 ms, 2 at 50 ms: such
+//    commits keep readers out about a third of the time), with raw SQLite
+//    reading the same rows in the register's order; and the same beside a
+//    connection committing back to back, each commit keeping readers out
+//    15-20 ms with 6-10 ms between two (an ordinary disk: one commit every
+//    21-30 ms), whose whole rest has no goal;
+//  - F4 on the first row of the 50,000-row register while its rest is
+//    being read, alone and beside the back-to-back committer: until the
+//    editor is on show (goal 100 ms) and the longest stretch the screen's
+//    thread is held meanwhile (goal 50 ms). The club is opened shared for
 //    these, as a workstation of a club on the network opens it; the other
 //    connection writes through SQLite's C API.
 // The windows are drawn offscreen, and on the display server too when
@@ -80,6 +88,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -110,11 +119,22 @@ int g_firstRows = 0;                                 // the rows a grid reads be
 std::map<int, std::vector<double>> g_allReadMs;      // rows -> opening until every row is read
 std::map<std::string, std::vector<double>> g_heldMs; // window -> longest held stretch after its first screen
 qint32 g_savings = 0;                                // the account of numberless deposits
-// Keyed by the committer: its interval (0: nobody commits) and whether its disk is slow.
+// Keyed by the committer: its interval (0: nobody commits, kBackToBack:
+// commits back to back) and whether its disk is slow.
 using Committer = std::pair<int, bool>;
-std::map<Committer, std::vector<double>> g_savingsRestMs; // first screen until every row read
-std::map<Committer, std::vector<double>> g_savingsHeldMs; // longest slice
-std::map<Committer, std::vector<double>> g_savingsTopMs;  // Home at the first screen until the top rows are drawn
+constexpr int kBackToBack = -1;
+// A back-to-back commit keeps readers out this long, and leaves this long
+// between two (ms, drawn at random).
+constexpr int kHeldLeastMs = 15;
+constexpr int kHeldMostMs = 20;
+constexpr int kBetweenLeastMs = 6;
+constexpr int kBetweenMostMs = 10;
+std::map<Committer, std::vector<double>> g_savingsRestMs;     // first screen until every row read
+std::map<Committer, std::vector<double>> g_savingsHeldMs;     // longest slice
+std::map<Committer, std::vector<double>> g_savingsTopMs;      // Home at the first screen until the top rows are drawn
+std::map<Committer, std::vector<double>> g_savingsTopTextsMs; // the same until drawn with their texts
+std::map<int, std::vector<double>> g_editHeldMs; // committer -> longest held stretch from F4 until the editor shows
+std::map<Committer, std::vector<double>> g_commitsPerSecond; // what the other connection committed meanwhile
 
 // Ticks at every turn of the event loop (a timer of no interval) and keeps,
 // from the moment it is armed, the longest time between two ticks: the
@@ -376,51 +396,6 @@ private:
     bool m_seen = false;
 };
 
-void BM_RegisterEditDuringRest(benchmark::State &state)
-{
-    const qint32 acct = g_registers.at(kModelRows);
-    for (auto _ : state) {
-        state.PauseTiming();
-        frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
-        bool pending = false;
-        bool given = false;
-        bool paused = false;
-        DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] {
-            state.PauseTiming();
-            paused = true;
-        });
-        // F4 on the first row (made current as Home makes it) at the next
-        // turn of the events once the first screen is on show: the rest is
-        // being read then.
-        const auto giveF4 = [&] {
-            QTimer::singleShot(0, reg, [&] {
-                reg->grid().setCurrentIndex(reg->model().index(0, 0));
-                pending = reg->model().restPending();
-                given = true;
-                state.ResumeTiming();
-                reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
-                if (!paused)
-                    state.PauseTiming();
-            });
-        };
-        if (!reg || !bench::waitForFirstPaint(reg->grid(), giveF4)) {
-            state.SkipWithError("the register did not open");
-            state.ResumeTiming();
-            break;
-        }
-        processEventsUntil([&] { return given && !reg->model().restPending(); });
-        reg->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        state.ResumeTiming();
-        if (!pending || !editor.seen()) {
-            state.SkipWithError(pending ? "the editor did not open" : "the rest was read before the key");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_RegisterEditDuringRest)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 void BM_SpeedAddWindow(benchmark::State &state)
 {
     Heartbeat heartbeat;
@@ -603,6 +578,42 @@ private:
     std::function<void()> m_painted;
 };
 
+// Calls `drawn` with the time on `clock` of the first paint of `widget`
+// that begins once `ready` holds and after which `shown` holds: what that
+// paint drew (the texts it looked up as it drew them included).
+class DrawnAfter final : public QObject
+{
+public:
+    DrawnAfter(QWidget *widget, const Heartbeat &clock, std::function<bool()> ready, std::function<bool()> shown,
+               std::function<void(qint64)> drawn)
+        : m_clock(clock), m_ready(std::move(ready)), m_shown(std::move(shown)), m_drawn(std::move(drawn))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_drawn && !m_looking && m_ready()) {
+            m_looking = true;
+            const qint64 at = m_clock.now();
+            QTimer::singleShot(0, this, [this, at] {
+                m_looking = false;
+                if (m_drawn && m_shown())
+                    std::exchange(m_drawn, nullptr)(at);
+            });
+        }
+        return false;
+    }
+
+private:
+    const Heartbeat &m_clock;
+    std::function<bool()> m_ready;
+    std::function<bool()> m_shown;
+    std::function<void(qint64)> m_drawn;
+    bool m_looking = false;
+};
+
 // The club opened shared while it lives, as a workstation of a club on the
 // network opens it (so that another connection can write), and exclusive
 // again after.
@@ -737,8 +748,9 @@ void registerSlowDisk()
         throw std::runtime_error("the slow disk was not registered");
 }
 
-// Another workstation saving a check into account `acct` every `everyMs`,
-// each in a transaction of its own, through SQLite's C API on a connection
+// Another workstation saving a check into account `acct` every `everyMs`
+// (back to back at kBackToBack, each keeping readers out 15-20 ms), each in
+// a transaction of its own, through SQLite's C API on a connection
 // of its own (through the slow disk with `slowDisk`), from a thread of its
 // own, until it goes. Its syncs are the program's: a full sync of the
 // rollback journal and of the club at each commit.
@@ -765,15 +777,24 @@ public:
                                "check_stat, check_note) VALUES (?, '2025-07-15 00:00:00', 5000, 'Pool rental', "
                                "250000, ' ', '')",
                                -1, &add, nullptr);
+            // Back to back: each commit keeps readers out from its
+            // beginning (an exclusive lock) for as long as it is held.
+            const bool backToBack = everyMs == kBackToBack;
+            std::minstd_rand random(20260715);
+            std::uniform_int_distribution<int> held(kHeldLeastMs, kHeldMostMs);
+            std::uniform_int_distribution<int> between(kBetweenLeastMs, kBetweenMostMs);
             while (!m_stop.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
-                if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(backToBack ? between(random) : everyMs));
+                if (sqlite3_exec(h, backToBack ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
+                    != SQLITE_OK) {
                     m_failed = true;
                     continue;
                 }
                 sqlite3_bind_int(add, 1, acct);
                 const bool added = sqlite3_step(add) == SQLITE_DONE;
                 sqlite3_reset(add);
+                if (backToBack)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(held(random)));
                 if (added && sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
                     m_commits.fetch_add(1);
                 else {
@@ -802,6 +823,70 @@ private:
     std::thread m_thread;
 };
 
+// F4 on the first row of the 50,000-row register at the first turn of the
+// events after its first screen (its rest being read then), until the
+// editor is on show; beside the back-to-back committer at range(0)
+// kBackToBack (the club opened shared), alone at 0. The longest stretch
+// the screen's thread is held from F4 until then is kept too.
+void BM_RegisterEditDuringRest(benchmark::State &state)
+{
+    const int committer = int(state.range(0));
+    const qint32 acct = g_registers.at(kModelRows);
+    std::optional<SharedClub> shared;
+    std::optional<CommitsElsewhere> others;
+    if (committer != 0) {
+        shared.emplace();
+        others.emplace(gDataDB->path(), g_registers.at(10000), committer, false);
+    }
+    Heartbeat heartbeat;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
+        bool pending = false;
+        bool given = false;
+        bool paused = false;
+        double heldMs = 0;
+        DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] {
+            state.PauseTiming();
+            paused = true;
+            heldMs = heartbeat.longestMs();
+        });
+        // F4 on the first row (made current as Home makes it) at the next
+        // turn of the events once the first screen is on show: the rest is
+        // being read then.
+        const auto giveF4 = [&] {
+            QTimer::singleShot(0, reg, [&] {
+                reg->grid().setCurrentIndex(reg->model().index(0, 0));
+                pending = reg->model().restPending() && !reg->model().isRead(0);
+                given = true;
+                heartbeat.arm();
+                state.ResumeTiming();
+                reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
+            });
+        };
+        if (!reg || !bench::waitForFirstPaint(reg->grid(), giveF4)) {
+            state.SkipWithError("the register did not open");
+            state.ResumeTiming();
+            break;
+        }
+        processEventsUntil([&] { return given && editor.seen() && !reg->model().restPending(); });
+        if (!paused)
+            state.PauseTiming();
+        reg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!pending || !editor.seen()) {
+            state.SkipWithError(pending ? "the editor did not open" : "the first row was read before the key");
+            break;
+        }
+        g_editHeldMs[committer].push_back(heldMs);
+    }
+    if (others && (others->failed() || others->commits() == 0))
+        state.SkipWithError("the other connection did not commit");
+}
+BENCHMARK(BM_RegisterEditDuringRest)->Arg(0)->Arg(kBackToBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The savings register opened beside another connection committing into
 // another account every range(0) ms (nobody committing at 0), through the
 // slow disk when range(1) is 1: timed until its first screen is on show;
@@ -814,7 +899,9 @@ void BM_SavingsRegister(benchmark::State &state)
     const Committer committer{int(state.range(0)), state.range(1) != 0};
     const SharedClub shared;
     std::optional<CommitsElsewhere> others;
-    if (committer.first > 0)
+    QElapsedTimer committing;
+    committing.start();
+    if (committer.first != 0)
         others.emplace(gDataDB->path(), g_registers.at(10000), committer.first, committer.second);
     Heartbeat heartbeat;
     qint64 restReadAt = 0; // on the heartbeat's clock, as its arming at the first screen
@@ -824,20 +911,25 @@ void BM_SavingsRegister(benchmark::State &state)
     // after that.
     qint64 homeAt = 0;
     qint64 topDrawnAt = 0;
+    qint64 topTextsAt = 0;
     std::unique_ptr<PaintAfter> topDrawn;
+    std::unique_ptr<DrawnAfter> topTexts;
     const auto home = [&] {
         QTimer::singleShot(0, opened, [&] {
             homeAt = heartbeat.now();
             opened->findChild<QAction *>(QStringLiteral("keyHome"))->trigger();
             topDrawn = std::make_unique<PaintAfter>(
-                opened->grid().viewport(), [&] { return !opened->model().restPending(); },
+                opened->grid().viewport(), [&] { return opened->model().isRead(0); },
                 [&] { topDrawnAt = heartbeat.now(); });
+            topTexts = std::make_unique<DrawnAfter>(
+                opened->grid().viewport(), heartbeat, [&] { return opened->model().isRead(0); },
+                [&] { return opened->model().textsHeld(0); }, [&](qint64 at) { topTextsAt = at; });
         });
     };
     timeFirstScreen(
         state, kSavingsRows,
         [&]() -> std::pair<QWidget *, QTableView *> {
-            homeAt = topDrawnAt = 0;
+            homeAt = topDrawnAt = topTextsAt = restReadAt = 0;
             opened = OpenCheckbookRegister(*g_main, g_savings);
             if (opened)
                 QObject::connect(&opened->model(), &checkbook::RegisterModel::restRead, opened,
@@ -846,23 +938,30 @@ void BM_SavingsRegister(benchmark::State &state)
         },
         [&](QWidget *window) {
             auto *reg = static_cast<frmChkRegister *>(window);
-            if (processEventsUntil([&] { return topDrawnAt > 0; })) {
+            if (processEventsUntil([&] {
+                    return topDrawnAt > 0 && topTextsAt > 0 && restReadAt > 0 && !reg->model().restPending();
+                })) {
                 g_savingsRestMs[committer].push_back(double(restReadAt - heartbeat.armedAt()) / 1e6);
                 g_savingsTopMs[committer].push_back(double(topDrawnAt - homeAt) / 1e6);
+                g_savingsTopTextsMs[committer].push_back(double(topTextsAt - homeAt) / 1e6);
                 QApplication::processEvents();
                 g_savingsHeldMs[committer].push_back(heartbeat.longestMs());
             }
             topDrawn.reset();
+            topTexts.reset();
             const int shown = reg->model().rowCount();
             reg->close();
             return shown;
         },
         &heartbeat, home);
+    if (others)
+        g_commitsPerSecond[committer].push_back(others->commits() * 1000.0 / double(committing.elapsed()));
     if (others && (others->failed() || others->commits() == 0))
         state.SkipWithError("the other connection did not commit");
 }
 BENCHMARK(BM_SavingsRegister)
     ->Args({0, 0})
+    ->Args({kBackToBack, 0})
     ->Args({20, 0})
     ->Args({50, 0})
     ->Args({20, 1})
@@ -962,8 +1061,20 @@ int main(int argc, char **argv)
         std::printf("%-44s %10.2f ms, 50 rows %10.2f ms, ratio %.2f   %s %.1f\n", what, t.wallMs, small.wallMs, ratio,
                     ratio <= kFirstScreenRatioGoal ? "within goal" : "OVER GOAL", kFirstScreenRatioGoal);
     }
-    bench::printGoal("register F4 on row 1 during the rest, 50000", reporter.median("BM_RegisterEditDuringRest"),
-                     kFirstScreenGoalMs);
+    for (const int committer : {0, kBackToBack}) {
+        const std::string what = std::string("register F4 on row 1 during the rest, 50000")
+            + (committer == kBackToBack ? ", commits back to back" : "");
+        bench::printGoal(what.c_str(), reporter.median("BM_RegisterEditDuringRest/" + std::to_string(committer)),
+                         kFirstScreenGoalMs);
+        if (g_editHeldMs[committer].empty())
+            continue;
+        const double held = medianOf(g_editHeldMs[committer]);
+        std::printf(
+            "%-44s %10.2f ms   %s %.0f ms\n",
+            (std::string("longest slice from F4 to the editor") + (committer == kBackToBack ? ", back to back" : ""))
+                .c_str(),
+            held, held <= kSliceGoalMs ? "within goal" : "OVER GOAL", kSliceGoalMs);
+    }
     bench::printGoal("Speed Add window, 20000 accounts", reporter.median("BM_SpeedAddWindow"), kFirstScreenGoalMs);
     bench::printGoal("Global Delete window, 20000 postings", reporter.median("BM_GlobalDeleteWindow"),
                      kFirstScreenGoalMs);
@@ -986,12 +1097,12 @@ int main(int argc, char **argv)
                 bench::kRuns);
     const Committer quietCommitter{0, false};
     const double quiet = medianOf(g_savingsRestMs[quietCommitter]);
-    for (const Committer &committer :
-         {Committer{50, false}, Committer{20, false}, Committer{50, true}, Committer{20, true}, quietCommitter}) {
+    for (const Committer &committer : {Committer{50, false}, Committer{20, false}, Committer{50, true},
+                                       Committer{20, true}, Committer{kBackToBack, false}, quietCommitter}) {
         const auto [everyMs, slowDisk] = committer;
-        const std::string beside = everyMs > 0
-            ? "commits every " + std::to_string(everyMs) + " ms" + (slowDisk ? " (slow disk)" : "")
-            : std::string("nobody committing");
+        const std::string beside = everyMs == kBackToBack ? std::string("commits back to back, 15-20 ms each")
+            : everyMs > 0 ? "commits every " + std::to_string(everyMs) + " ms" + (slowDisk ? " (slow disk)" : "")
+                          : std::string("nobody committing");
         bench::printGoal(
             ("first screen, " + beside).c_str(),
             reporter.median("BM_SavingsRegister/" + std::to_string(everyMs) + "/" + std::to_string(int(slowDisk))),
@@ -1001,18 +1112,24 @@ int main(int argc, char **argv)
         const double top = medianOf(g_savingsTopMs[committer]);
         std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("top rows after Home, " + beside).c_str(), top,
                     top <= kTopAfterHomeGoalMs ? "within goal" : "OVER GOAL", kTopAfterHomeGoalMs);
+        const double texts = medianOf(g_savingsTopTextsMs[committer]);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("top rows with texts after Home, " + beside).c_str(), texts,
+                    texts <= kTopAfterHomeGoalMs ? "within goal" : "OVER GOAL", kTopAfterHomeGoalMs);
         const double held = medianOf(g_savingsHeldMs[committer]);
         std::printf("%-44s %10.2f ms   %s %.0f ms\n", ("longest slice, " + beside).c_str(), held,
                     held <= kSliceGoalMs ? "within goal" : "OVER GOAL", kSliceGoalMs);
         const double rest = medianOf(g_savingsRestMs[committer]);
         // Commits every 20 ms keep readers out about a third of the time.
         const double goal = everyMs <= 20 ? 3.0 : 2.0;
-        if (everyMs > 0 && quiet > 0)
+        if (everyMs > 0 && quiet > 0) // (no goal beside commits back to back)
             std::printf("%-44s %10.2f ms, nobody committing %10.2f ms, ratio %.2f   %s %.1f\n",
                         ("whole rest, " + beside).c_str(), rest, quiet, rest / quiet,
                         rest <= goal * quiet ? "within goal" : "OVER GOAL", goal);
         else
             std::printf("%-44s %10.2f ms\n", ("whole rest, " + beside).c_str(), rest);
+        if (!g_commitsPerSecond[committer].empty())
+            std::printf("%-44s %10.1f commits a second (no goal)\n", ("the other connection, " + beside).c_str(),
+                        medianOf(g_commitsPerSecond[committer]));
     }
     const bench::Timing rawSavings = reporter.median("BM_RawSavingsRows");
     if (rawSavings.valid())

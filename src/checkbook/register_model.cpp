@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -30,23 +31,37 @@ namespace {
 constexpr qint64 kSliceMs = 30;
 constexpr std::size_t kSliceRowsAtLeast = 500;
 
-// The waits before the texts of cells whose lookup another workstation's
-// lock kept out are drawn again: the first, and the longest they grow to.
-constexpr int kFirstRedrawMs = 20;
-constexpr int kLastRedrawMs = 1000;
-
 } // namespace
 
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
 {
+    // A lookup kept out is tried again as every read kept out by another
+    // workstation is (LockRetry): a few milliseconds later, at random within
+    // a small spread, so that it goes in at the first gap a run of commits
+    // leaves. The one lookup missed is tried first, outside the drawing;
+    // once it goes in, the cells are drawn again.
     m_redraw = new QTimer(this);
     m_redraw->setSingleShot(true);
-    m_redraw->setInterval(kFirstRedrawMs);
+    m_redraw->setTimerType(Qt::PreciseTimer);
     connect(m_redraw, &QTimer::timeout, this, [this] {
-        // Drawn again soon, since another workstation's commit keeps readers
-        // out only for a moment; later and later while it goes on.
-        m_redraw->setInterval(std::min(m_redraw->interval() * 2, kLastRedrawMs));
         m_lookupsWait = false;
+        const Missed missed = std::exchange(m_missed, Missed{});
+        switch (missed.what) {
+        case Missed::Texts: textsOfKey(missed.key, true); break;
+        case Missed::Category: category(missed.key, true); break;
+        case Missed::Codes:
+            try {
+                db::NoLockWait noWait(m_club);
+                ReadKeptCodeMisses();
+            } catch (const db::DbError &) {
+                lookupMissed(Missed{Missed::Codes, 0});
+            }
+            break;
+        case Missed::Nothing: break;
+        }
+        if (m_lookupsWait)
+            return; // kept out again: tried again a moment later
+        m_spacing.reset();
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
     });
@@ -253,6 +268,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_acctNo = acctNo;
     m_rows = std::move(rows);
     m_firstRead = int(firstRead);
+    m_headRead = 0;
     m_state = state;
     m_counted = counted;
     m_changes = changes.value_or(-1);
@@ -266,11 +282,11 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
 
 void RegisterModel::readBeforeHeld(int limit, bool onTheClock)
 {
-    if (m_firstRead == 0)
+    if (!restPending())
         return;
     QElapsedTimer clock;
     clock.start();
-    limit = std::min(limit, m_firstRead);
+    limit = std::min(limit, m_firstRead - m_headRead);
     std::vector<RegisterRow> slice;
     std::optional<Whole> whole;
     {
@@ -288,8 +304,48 @@ void RegisterModel::readBeforeHeld(int limit, bool onTheClock)
     const int end = m_firstRead;
     for (const RegisterRow &row : slice)
         m_rows[std::size_t(--m_firstRead)] = row;
-    emit dataChanged(index(m_firstRead, 0), index(end - 1, ColumnCount - 1));
-    emit sliceRead(m_firstRead, end);
+    const int first = m_firstRead;
+    if (m_firstRead == m_headRead)
+        m_firstRead = m_headRead = 0; // met the rows read from the top: all are read
+    emit dataChanged(index(first, 0), index(end - 1, ColumnCount - 1));
+    emit sliceRead(first, end);
+    if (m_firstRead == 0)
+        emit restRead(false);
+}
+
+void RegisterModel::readHead(int rows)
+{
+    if (!restPending())
+        return;
+    rows = std::min(rows, m_firstRead);
+    if (rows <= m_headRead)
+        return;
+    std::vector<RegisterRow> head;
+    std::optional<Whole> whole;
+    {
+        db::ReadTransaction read(m_club);
+        if (accountAsHeld()) {
+            db::Statement st(m_club,
+                             QLatin1String(kRowQuery) + QLatin1String(RegisterOrder) + QStringLiteral(" LIMIT ?"));
+            st.bind(1, m_acctNo).bind(2, rows);
+            head.reserve(std::size_t(rows));
+            while (int(head.size()) < rows && st.next())
+                head.push_back(rowOf(st));
+            st.reset();
+        }
+        if (int(head.size()) != rows)
+            whole = readWhole(); // the account changed since the rows held were read
+    }
+    if (whole) {
+        finishWhole(std::move(*whole));
+        return;
+    }
+    std::move(head.begin(), head.end(), m_rows.begin());
+    m_headRead = rows;
+    if (m_headRead == m_firstRead)
+        m_firstRead = m_headRead = 0; // it met the rows read from the end: all are read
+    emit dataChanged(index(0, 0), index(rows - 1, ColumnCount - 1));
+    emit sliceRead(0, rows);
     if (m_firstRead == 0)
         emit restRead(false);
 }
@@ -301,7 +357,7 @@ void RegisterModel::readRest()
 
 void RegisterModel::readAll()
 {
-    readBeforeHeld(m_firstRead, false);
+    readBeforeHeld(m_firstRead - m_headRead, false);
 }
 
 void RegisterModel::finishWhole(Whole whole)
@@ -312,11 +368,13 @@ void RegisterModel::finishWhole(Whole whole)
     bool same = all.size() == m_rows.size();
     for (std::size_t i = std::size_t(m_firstRead); same && i < all.size(); ++i)
         same = sameRow(all[i], m_rows[i]);
+    for (std::size_t i = 0; same && i < std::size_t(m_headRead); ++i)
+        same = sameRow(all[i], m_rows[i]);
     if (same) {
         // Only rows not read yet changed: the rows held stand, the others are filled in.
         const int end = m_firstRead;
-        std::move(all.begin(), all.begin() + end, m_rows.begin());
-        m_firstRead = 0;
+        std::move(all.begin() + m_headRead, all.begin() + end, m_rows.begin() + m_headRead);
+        m_firstRead = m_headRead = 0;
         // The rows held may differ in what is drawn beside them (payee, note,
         // category): those are drawn from the club again.
         ++m_reading;
@@ -330,7 +388,7 @@ void RegisterModel::finishWhole(Whole whole)
     // The account changed: the rows read now stand for all of it.
     beginResetModel();
     m_rows = std::move(all);
-    m_firstRead = 0;
+    m_firstRead = m_headRead = 0;
     m_categories.clear();
     m_texts.clear();
     endResetModel();
@@ -347,7 +405,7 @@ void RegisterModel::drawTextsAgain()
 
 void RegisterModel::settle() const
 {
-    if (m_firstRead == 0)
+    if (!restPending())
         return;
     try {
         const_cast<RegisterModel *>(this)->readAll();
@@ -359,7 +417,7 @@ void RegisterModel::settle() const
 
 const RegisterRow &RegisterModel::row(int r) const
 {
-    if (r < m_firstRead)
+    if (!isRead(r))
         settle();
     return m_rows[std::size_t(r)];
 }
@@ -371,7 +429,10 @@ int RegisterModel::rowOfKey(qint32 key) const
     for (std::size_t i = m_rows.size(); i-- > std::size_t(m_firstRead);)
         if (m_rows[i].key == key)
             return int(i);
-    if (m_firstRead == 0)
+    for (std::size_t i = 0; i < std::size_t(m_headRead); ++i)
+        if (m_rows[i].key == key)
+            return int(i);
+    if (!restPending())
         return -1;
     settle();
     for (std::size_t i = 0; i < m_rows.size(); ++i)
@@ -394,7 +455,7 @@ void RegisterModel::askKeptCodes() const
                 db::NoLockWait noWait(self->m_club);
                 ReadKeptCodeMisses();
             } catch (const db::DbError &) {
-                self->lookupMissed();
+                self->lookupMissed(Missed{Missed::Codes, 0});
                 return;
             }
             if (!self->m_rows.empty())
@@ -406,7 +467,7 @@ void RegisterModel::askKeptCodes() const
 
 RegisterModel::Stored RegisterModel::storedAs(int r)
 {
-    if (r < m_firstRead || r >= rowCount())
+    if (r >= rowCount() || !isRead(r))
         return Stored::Changed; // not read: nothing shown to compare with
     const RegisterRow &held = m_rows[std::size_t(r)];
     db::ReadTransaction read(m_club);
@@ -439,16 +500,29 @@ RegisterModel::Stored RegisterModel::storedAs(int r)
     return same && accountAsHeld() ? Stored::AsShown : Stored::Changed;
 }
 
-void RegisterModel::lookupMissed() const
+void RegisterModel::lookupMissed(Missed missed) const
 {
     m_lookupsWait = true;
+    if (m_missed.what == Missed::Nothing)
+        m_missed = missed;
     if (!m_redraw->isActive())
-        m_redraw->start();
+        m_redraw->start(m_spacing.nextMs());
+}
+
+bool RegisterModel::textsHeld(int r) const
+{
+    if (r < 0 || r >= rowCount() || !isRead(r))
+        return false;
+    const qint32 key = m_rows[std::size_t(r)].key;
+    const auto texts = m_texts.find(key);
+    const auto category = m_categories.find(key);
+    return texts != m_texts.end() && texts->second.reading == m_reading && category != m_categories.end()
+        && category->second.reading == m_reading;
 }
 
 std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
 {
-    if (!drawing && r < m_firstRead)
+    if (!drawing && !isRead(r))
         settle();
     return textsOfKey(m_rows[std::size_t(r)].key, drawing);
 }
@@ -478,11 +552,11 @@ std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) 
             st.reset();
         }
         if (drawing)
-            m_redraw->setInterval(kFirstRedrawMs);
+            m_spacing.reset();
     } catch (const db::DbError &) {
         if (!drawing)
             throw;
-        lookupMissed();
+        lookupMissed(Missed{Missed::Texts, key});
         return held;
     }
     m_texts.insert_or_assign(key, HeldTexts{t.first, t.second, m_reading});
@@ -536,7 +610,7 @@ QString RegisterModel::category(qint32 key, bool drawing) const
     } catch (const db::DbError &) {
         if (!drawing)
             throw;
-        lookupMissed();
+        lookupMissed(Missed{Missed::Category, key});
         return held;
     }
     const QString text = c.text;
@@ -546,7 +620,7 @@ QString RegisterModel::category(qint32 key, bool drawing) const
 
 QString RegisterModel::cellText(int r, int column) const
 {
-    if (r < m_firstRead)
+    if (!isRead(r))
         settle();
     return cellText(r, column, false);
 }
@@ -589,7 +663,7 @@ QVariant RegisterModel::data(const QModelIndex &index, int role) const
         return {};
     const int c = index.column();
     const RegisterRow &row = m_rows[std::size_t(index.row())];
-    if (index.row() < m_firstRead && role != Qt::TextAlignmentRole)
+    if (!isRead(index.row()) && role != Qt::TextAlignmentRole)
         return {}; // not read yet: blank until readRest()
     switch (role) {
     case Qt::DisplayRole: return cellText(index.row(), c, true);

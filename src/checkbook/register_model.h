@@ -6,15 +6,18 @@
 // that are drawn, so a long register opens at once. A lookup made for
 // drawing never waits for another workstation's lock: one that the lock
 // keeps out draws its cell at once as it was drawn before (blank the first
-// time) and is tried again a moment later, without a box, so the cell
-// fills in once the other workstation is done.
+// time) and is tried again a few milliseconds later, spaced as every read
+// kept out by another workstation is (LockRetry), without a box, so the
+// cell fills in at the first gap the other workstation leaves.
 // The register's reads that ask are reload()'s.
 //
 // A register of many rows can be read last screen first (reload with
 // `firstRows`): the rows at its end at once, the others by readRest() in
 // slices, which the window reads once that screen is drawn, one between
-// events. Until then the rows before are blank on screen, and whatever asks
-// for them by row() or rowOfKey() has them all read first. Each slice is a
+// events; the register's top (where Home goes) can be read at once by
+// readHead(), the slices then filling the rows between. Until then the rows
+// not read are blank on screen, and whatever asks for them by row() or
+// rowOfKey() has them all read first. Each slice is a
 // read of its own, joined to the rows read before it by their place in the
 // register's order. What a slice relies on is the account's rows standing
 // as they stood when the rows held were read: whenever the club changed
@@ -27,6 +30,7 @@
 // they do, the payees, notes and categories drawn are drawn from the club
 // again.
 #include "platform/db/database.h"
+#include "platform/db/lock_retry.h"
 #include "platform/db/money.h"
 
 #include <QAbstractTableModel>
@@ -77,9 +81,19 @@ public:
     // count of all), the others by readRest().
     void reload(qint32 acctNo, int firstRows = 0);
     // Whether rows before the last ones are still to be read.
-    bool restPending() const { return m_firstRead > 0; }
-    // The first row read (0 once all are): the rows from it on are read.
+    bool restPending() const { return m_firstRead > m_headRead; }
+    // The first row read of the register's end (0 once all are): the rows
+    // from it on are read, and those before headReadRow().
     int firstReadRow() const { return m_firstRead; }
+    // The rows read from the register's top (readHead), 0 once all are.
+    int headReadRow() const { return m_headRead; }
+    // Whether row r is read.
+    bool isRead(int r) const { return r < m_headRead || r >= m_firstRead; }
+    // Reads the first `rows` rows of the register (its top, where Home
+    // goes), when rows are still to be read: one read of them, not of all
+    // those before the rows held. Throws DbError, keeping the rows as they
+    // were. Emits sliceRead() for the rows filled in.
+    void readHead(int rows);
     // Reads the next slice of the rows not read yet (all of them, in one
     // read, when the account's rows changed since those held were read);
     // nothing when all are. Throws DbError, keeping the rows as they were.
@@ -123,6 +137,9 @@ public:
     Stored storedAs(int r);
     // The texts the register shows (see data()). Throws DbError.
     QString cellText(int r, int column) const;
+    // Whether the payee, note and category of row r are held as the
+    // register's last reading found them: a drawing now shows them.
+    bool textsHeld(int r) const;
     // The payee and the note of row r, read when first asked for. Throws DbError.
     QString payee(int r) const { return texts(r, false).first; }
     QString note(int r) const { return texts(r, false).second; }
@@ -131,6 +148,10 @@ public:
     // The first split's category text: "Category:Subcategory", "[Account]"
     // or blank. Throws DbError.
     QString categoryText(qint32 key) const { return category(key, false); }
+    // The lookups for drawing kept out by another workstation's lock in a
+    // row, and the wait before the next try, in milliseconds (0: none is due).
+    int lookupsKeptOut() const { return m_spacing.tries(); }
+    int lookupRetryInterval() const { return m_redraw->isActive() ? m_redraw->interval() : 0; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -186,7 +207,8 @@ private:
     QString m_name = QStringLiteral(" ");
     QString m_type = QStringLiteral(" ");
     std::vector<RegisterRow> m_rows;
-    int m_firstRead = 0; // rows before it are not read yet (their keys are 0)
+    int m_firstRead = 0; // rows before it are not read yet (their keys are 0),
+    int m_headRead = 0;  // but for those before this one, read from the top
     int m_sliceRows = 20000;
     std::pair<qint64, qint64> m_state{-1, -1}; // the club as the rows held were last known to stand
     // Whether the club keeps a count of changes of each account's rows, and
@@ -220,7 +242,20 @@ private:
     std::pair<QString, QString> textsOfKey(qint32 key, bool drawing) const;
     QString category(qint32 key, bool drawing) const;
     QString cellText(int r, int column, bool drawing) const;
-    void lookupMissed() const;
+    // The lookup a drawing missed, tried again first when the time comes.
+    struct Missed
+    {
+        enum What {
+            Nothing,
+            Texts,
+            Category,
+            Codes
+        } what = Nothing;
+        qint32 key = 0;
+    };
+    void lookupMissed(Missed missed) const;
+    mutable Missed m_missed;
+    mutable db::LockRetry m_spacing;
     // Asks the club, just after the drawing, for the codes that drawing
     // missed in the lists, and draws the Category column again.
     void askKeptCodes() const;

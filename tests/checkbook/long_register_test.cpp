@@ -23,10 +23,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace zt::test {
 namespace {
@@ -320,7 +323,8 @@ protected:
 
 // F7, F4 and Reconcile on the first row, not read yet, while another
 // workstation commits into another account every 50 ms: each asks or opens
-// within 1 s, having read the account's rows about once (not again after
+// within 1 s (F7 and F4 once the slices up to the row are read, between
+// events), having read the account's rows about once (not again after
 // every commit elsewhere); the rest read between events ends meanwhile and
 // shows the rows as stored.
 TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
@@ -386,6 +390,8 @@ TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
             reg->findChild<QAction *>(QStringLiteral("mnuReconcile"))->trigger();
         else
             QTest::keyClick(&grid, command == Delete ? Qt::Key_F7 : Qt::Key_F4);
+        // F7 and F4 read up to the row a slice at a time, between events.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return askedMs >= 0 || reg.isNull(); }, 30000));
         sqlite3_trace_v2(club->handle(), 0, nullptr, nullptr);
         ASSERT_FALSE(reg.isNull());
         EXPECT_EQ(prompts.pending(), 0);
@@ -401,6 +407,77 @@ TEST_F(RegisterBesideCommits, ACommandOnARowNotReadYetAsksWithinASecond)
         EXPECT_TRUE(QTest::qWaitFor([&reg] { return !reg->model().restPending(); }, 30000));
         EXPECT_EQ(shownRows(*reg), storedRows(*club, bank));
         EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans WHERE acct_no = ?", {bank}).toInt(), kRows);
+    }
+}
+
+// Home and F4 on the first row, not read yet, while another workstation
+// commits into another account: the rows up to it are read in slices, each
+// one read of its own, a slice or two in each turn of the event loop (the
+// events given meanwhile are taken between them), never the whole rest in
+// one go; then the top rows show with their texts, and F4 opens the editor
+// there.
+TEST_F(RegisterBesideCommits, HomeAndF4OnARowNotReadYetReadInSlicesBetweenEvents)
+{
+    constexpr int kSlice = 1000;
+    for (const bool f4 : {false, true}) {
+        SCOPED_TRACE(f4 ? "F4" : "Home");
+        CommitsElsewhere writer(club->path(), savings);
+        QPointer<frmChkRegister> reg = new frmChkRegister(*club, bank);
+        const auto closed = qScopeGuard([&reg] { delete reg.data(); });
+        ASSERT_TRUE(reg->IsLoaded());
+        RegisterModel &model = reg->model();
+        model.setSliceRows(kSlice);
+        ASSERT_TRUE(ShowActive(*reg));
+        QTableView &grid = reg->grid();
+        std::vector<int> slices; // the rows each slice read
+        QObject::connect(&model, &RegisterModel::sliceRead, reg,
+                         [&](int first, int end) { slices.push_back(end - first); });
+        // How many slices `work` read.
+        const auto slicesIn = [&slices](const std::function<void()> &work) {
+            const std::size_t before = slices.size();
+            work();
+            return slices.size() - before;
+        };
+        const int unread = model.firstReadRow();
+        ASSERT_GT(unread, 4 * kSlice);
+        ModalScript modals;
+        int editorRow = -1;
+        modals.then([&](QDialog &d) {
+            EXPECT_EQ(d.objectName(), "frmChkRegisterAddEdit");
+            editorRow = grid.currentIndex().row();
+            d.reject();
+        });
+        EXPECT_LE(slicesIn([&] { QTest::keyClick(&grid, Qt::Key_Home); }), 1u);
+        ASSERT_EQ(grid.currentIndex().row(), 0);
+        if (f4) {
+            EXPECT_LE(slicesIn([&] { QTest::keyClick(&grid, Qt::Key_F4); }), 1u);
+            EXPECT_GT(model.firstReadRow(), 0) << "F4 read the whole rest at once";
+        }
+        const auto done = [&] {
+            if (f4)
+                return editorRow >= 0;
+            return !model.restPending() && !model.index(0, RegisterModel::ColPayee).data().toString().isEmpty();
+        };
+        std::size_t most = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && !reg.isNull() && waited.elapsed() < 30000)
+            most = std::max(most, slicesIn([] { QCoreApplication::processEvents(); }));
+        ASSERT_TRUE(done()) << (f4 ? "the editor did not open" : "the top rows were not drawn");
+        EXPECT_EQ(model.index(0, RegisterModel::ColPayee).data().toString(), "Payee 0");
+        if (f4) {
+            EXPECT_EQ(editorRow, 0);
+        }
+        EXPECT_EQ(modals.pending(), f4 ? 0 : 1);
+        // The rest goes on between events until every row is read.
+        while (model.restPending() && !reg.isNull() && waited.elapsed() < 60000)
+            most = std::max(most, slicesIn([] { QCoreApplication::processEvents(); }));
+        EXPECT_LE(most, 2u) << "slices read in one turn of the event loop";
+        EXPECT_EQ(model.firstReadRow(), 0);
+        EXPECT_EQ(shownRows(*reg), storedRows(*club, bank));
+        EXPECT_GE(slices.size(), std::size_t(unread / kSlice - 1));
+        for (std::size_t i = 0; i < slices.size(); ++i)
+            EXPECT_LE(slices[i], kSlice) << "slice " << i;
     }
 }
 

@@ -191,15 +191,14 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     // A long register is read last screen first (GetTrans); the rows before
     // it once that screen is drawn.
     m_rest = new RestOfList(
-        m_grid->viewport(), m_club, [this] { m_model->readRest(); }, [this] { return m_model->restPending(); });
+        m_grid->viewport(), m_club, [this] { readTowardsChosen(); }, [this] { return m_model->restPending(); });
     // Rows replaced by the rest's reading take the current row away: the
     // register stands again on the row the user chose, found by its key;
     // where that row is gone, or was not read yet (nothing of it was
     // shown), on the row in its place.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = m_grid->currentIndex();
-        m_keyBeforeReset =
-            current.isValid() && current.row() >= m_model->firstReadRow() ? m_model->row(current.row()).key : 0;
+        m_keyBeforeReset = current.isValid() && m_model->isRead(current.row()) ? m_model->row(current.row()).key : 0;
         m_rowBeforeReset = current.row();
         m_resetting = true;
     });
@@ -220,6 +219,16 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
                 ? m_model->row(std::clamp(m_rowBeforeReset, 0, m_model->rowCount() - 1)).key
                 : 0;
         standOnCurrent();
+    });
+
+    // A command on a row not read yet goes on once the slices up to it are
+    // read (showChosen), after the events that came meanwhile.
+    m_resume = new QTimer(this);
+    m_resume->setSingleShot(true);
+    m_resume->setInterval(0);
+    connect(m_resume, &QTimer::timeout, this, [this] {
+        if (const std::function<void()> resumed = std::exchange(m_resumeCommand, {}))
+            RunHandler(m_resumeContext, resumed);
     });
 
     m_loaded = GetTrans(true);
@@ -351,7 +360,11 @@ void frmChkRegister::fitAmountColumns(int first, int end)
         bool negative = false;
     } widest[] = {{M::ColPayment, {}}, {M::ColDeposit, {}}, {M::ColBalance, {}}};
     // Only the rows read so far; the others as they come in (sliceRead).
-    for (int r = std::max(first, m_model->firstReadRow()); r < std::min(end, m_model->rowCount()); ++r) {
+    for (int r = std::max(first, 0); r < std::min(end, m_model->rowCount()); ++r) {
+        if (!m_model->isRead(r)) {
+            r = m_model->firstReadRow() - 1; // on past the rows not read yet
+            continue;
+        }
         const checkbook::RegisterRow &row = m_model->row(r);
         const std::pair<bool, Money> shown[] = {
             {row.debitNull, row.debit}, {row.creditNull, row.credit}, {row.balanceNull, row.balance}};
@@ -409,45 +422,67 @@ void frmChkRegister::currentChanged()
     if (m_resetting)
         return; // the rows are being replaced: the row chosen is found again after
     const QModelIndex current = m_grid->currentIndex();
-    if (current.isValid() && current.row() < m_model->firstReadRow()) {
+    if (current.isValid() && !m_model->isRead(current.row())) {
         // A row not read yet: its key comes with the rest of the rows
         // (read now, never waiting for another workstation; a command
         // given meanwhile reads up to it first, see showChosen).
         m_currTransPtr = 0;
-        QTimer::singleShot(0, this, [this] { m_rest->readSoon(); });
+        m_rest->readAfterEvents();
         return;
     }
     m_currTransPtr = current.isValid() ? m_model->row(current.row()).key : 0;
 }
 
-bool frmChkRegister::showChosen(const QString &context)
+void frmChkRegister::readTowardsChosen()
 {
-    // The slices of the rest are read up to the row chosen, one read each,
-    // waiting for another workstation as any read does; rows that changed
-    // meanwhile are read anew and replace those shown, the highlight kept
-    // in its place.
-    for (;;) {
-        const QModelIndex current = m_grid->currentIndex();
-        if (!current.isValid())
-            return true;
-        ErrorGuard guard(context);
-        if (current.row() >= m_model->firstReadRow()) {
-            // Its texts too: a cell drawn while another workstation kept
-            // them out is blank until drawn again.
-            const int r = current.row();
-            return guard.step([&] {
-                m_model->payee(r);
-                m_model->categoryText(m_model->row(r).key);
-            }) == ErrorGuard::Outcome::Done;
-        }
-        if (guard.step([this] { m_model->readRest(); }) != ErrorGuard::Outcome::Done)
-            return false;
-    }
+    // A row chosen near the register's top (Home) has the top read at
+    // once, a screen past it: one short read, not the whole rest before
+    // the rows held. Elsewhere the next slice of the rest, towards it.
+    const QModelIndex current = m_grid->currentIndex();
+    const int screen = RowsReadFirst(*m_grid);
+    if (current.isValid() && !m_model->isRead(current.row()) && current.row() < m_model->headReadRow() + screen)
+        m_model->readHead(current.row() + screen);
+    else
+        m_model->readRest();
 }
 
-std::optional<qint32> frmChkRegister::shownKey(const QString &context)
+bool frmChkRegister::showChosen(const QString &context, const std::function<void()> &again)
 {
-    if (!showChosen(context))
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return true;
+    ErrorGuard guard(context);
+    if (!m_model->isRead(current.row())) {
+        // The rows up to the one chosen, a slice at a time, each a read that
+        // waits for another workstation and asks as any read does; between
+        // two, the events that came meanwhile are taken, so the screen is
+        // never held for the whole rest. The command goes on once the row
+        // is read (rows that changed meanwhile are read anew and replace
+        // those shown, the highlight kept in its place).
+        if (guard.step([this] { readTowardsChosen(); }) != ErrorGuard::Outcome::Done)
+            return false;
+        const QModelIndex now = m_grid->currentIndex();
+        if (now.isValid() && !m_model->isRead(now.row())) {
+            m_resumeContext = context;
+            m_resumeCommand = again;
+            m_resume->start();
+            return false;
+        }
+        if (!now.isValid())
+            return true;
+    }
+    // Its texts too: a cell drawn while another workstation kept them out
+    // is blank until drawn again.
+    const int r = m_grid->currentIndex().row();
+    return guard.step([&] {
+        m_model->payee(r);
+        m_model->categoryText(m_model->row(r).key);
+    }) == ErrorGuard::Outcome::Done;
+}
+
+std::optional<qint32> frmChkRegister::shownKey(const QString &context, const std::function<void()> &again)
+{
+    if (!showChosen(context, again))
         return std::nullopt; // not read: the command does not go on
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid() || m_model->rowCount() == 0)
@@ -530,7 +565,7 @@ void frmChkRegister::AddTrans()
     if (accountGone(true, context))
         return;
     // The date of the row chosen, once shown; today when there is none.
-    if (!showChosen(context))
+    if (!showChosen(context, [this] { AddTrans(); }))
         return;
     const QModelIndex current = m_grid->currentIndex();
     const QDate start =
@@ -554,7 +589,7 @@ void frmChkRegister::EditTrans()
         ui::msgBox(QStringLiteral("Nothing to edit !"));
         return;
     }
-    const std::optional<qint32> key = shownKey(context);
+    const std::optional<qint32> key = shownKey(context, [this] { EditTrans(); });
     if (!key || *key == 0 || refuseMirror(*key, context))
         return;
     frmChkRegisterAddEdit editor(m_club, m_acctNo, m_model->accountType(), *key, {}, this);
@@ -577,7 +612,7 @@ void frmChkRegister::DeleteTrans()
     if (m_model->rowCount() == 0)
         return;
     // The row chosen, shown and held by its key across every question below.
-    const std::optional<qint32> key = shownKey(context);
+    const std::optional<qint32> key = shownKey(context, [this] { DeleteTrans(); });
     if (!key || *key == 0 || refuseMirror(*key, context))
         return;
     if (ui::msgBox(QStringLiteral("Delete selected check/deposit ?"), ui::Buttons::YesNo) != ui::Button::Yes)
@@ -628,7 +663,7 @@ void frmChkRegister::MemorizeTrans()
         ui::msgBox(QStringLiteral("Nothing to memorize !"));
         return;
     }
-    const std::optional<qint32> key = shownKey(context);
+    const std::optional<qint32> key = shownKey(context, [this] { MemorizeTrans(); });
     if (!key || *key == 0)
         return;
     // The row as the club holds it as the command is taken (the register
@@ -686,7 +721,7 @@ void frmChkRegister::SplitView()
         return;
     if (m_model->rowCount() == 0)
         return;
-    const std::optional<qint32> chosenKey = shownKey(context);
+    const std::optional<qint32> chosenKey = shownKey(context, [this] { SplitView(); });
     if (!chosenKey || *chosenKey == 0 || refuseMirror(*chosenKey, context))
         return;
     // The row as the club holds it now, not as the register read it: the

@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include <climits>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QTableView;
+class QTimer;
 
 namespace zt {
 
@@ -76,17 +78,26 @@ private:
     // True when the row of `key` is a transfer's mirror (said), or when that
     // could not be read (said in the error box under `context`).
     bool refuseMirror(qint32 key, const QString &context);
+    // Reads the next part of the rows not read yet: the register's top when
+    // the row chosen is near it, else the next slice of the rest. Throws
+    // DbError.
+    void readTowardsChosen();
     // Reads the rows up to the one the user stands on when its texts are
     // not shown yet, so that a command acts on a row the user sees: false
-    // when that reading failed (said in the error box under `context`).
-    bool showChosen(const QString &context);
+    // when that reading failed (said in the error box under `context`), or
+    // when the row is not read yet: one slice is read now, and the command
+    // is given `again` (run after the events that came meanwhile, under
+    // `context`) to go on with the next.
+    bool showChosen(const QString &context, const std::function<void()> &again);
     // The key of the row the user stands on, once shown, when the club
     // still holds it in this account; where the club's rows differ from
     // those shown, the register first shows them again, on that row.
     // Otherwise it says the row is gone (or the error box says why that
     // could not be told, under `context`) and gives nothing; 0 when the
     // register has no rows.
-    std::optional<qint32> shownKey(const QString &context);
+    // Not read yet, the row is read in slices as by showChosen: nothing,
+    // and the command is given `again`.
+    std::optional<qint32> shownKey(const QString &context, const std::function<void()> &again);
     // Says that the row chosen was deleted or moved at another workstation;
     // with `showAnew`, the register then shows the account as it now stands.
     void sayChosenGone(bool showAnew = true);
@@ -121,6 +132,11 @@ private:
     bool m_resetting = false;
     checkbook::RegisterWatch *m_watch = nullptr;
     int m_commandsRunning = 0; // the register is not read again under a command
+    // The command that goes on once the next slice of the rows up to the
+    // one chosen is read (see showChosen).
+    QTimer *m_resume = nullptr;
+    std::function<void()> m_resumeCommand;
+    QString m_resumeContext;
 };
 
 // The main window's Checkbook command: picks an account in the account list

@@ -7,6 +7,7 @@
 // worker's waits for another connection's lock short (its window closes):
 // the worker's statement then fails at once as if the busy time-out had passed.
 #include "platform/db/lock_pauses.h"
+#include "platform/db/lock_retry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,9 +91,10 @@ public:
     }
 
     // Sleeps pause number `step` (from 0) of a wait for another connection's
-    // lock: short sleeps, as the engine's own handler takes them, cut to what
-    // is left of the busy time-out. False, without sleeping, when nothing is
-    // left of it or the owner has cut this worker's waits short.
+    // lock: a short sleep spaced as every try kept out is (LockRetry), cut
+    // to what is left of the busy time-out since the wait's first pause.
+    // False, without sleeping, when nothing is left of it or the owner has
+    // cut this worker's waits short.
     bool pause(int step) const { return pause(step, busyTimeout()); }
     // The same for a read (readBusyTimeout()).
     bool pauseRead(int step) const { return pause(step, readBusyTimeout()); }
@@ -109,25 +111,29 @@ private:
     {
         if (waitsCut())
             return false;
-        int waited = 0;
-        for (int i = 0; i < step && waited < timeout; ++i)
-            waited += pauseLength(i);
-        const int delay = std::min(pauseLength(step), timeout - waited);
-        if (delay <= 0)
-            return false;
+        std::chrono::microseconds delay;
+        {
+            // One thread at a time waits on a connection (its owner, or the
+            // worker it is lent to): the lock only makes that plain.
+            std::lock_guard lock(m_waitMutex);
+            const auto now = std::chrono::steady_clock::now();
+            if (step == 0) {
+                m_retry.reset();
+                m_waitBegan = now;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::milliseconds(timeout)
+                                                                                    - (now - m_waitBegan));
+            if (left.count() <= 0)
+                return false;
+            delay = std::min(m_retry.next(), left);
+        }
         // Told before the pause is counted: whoever watches the count sees
         // the wait only once its listener knows of it.
         tellLockPause(true, step == 0);
         m_lockPauses.fetch_add(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        std::this_thread::sleep_for(delay);
         tellLockPause(false, step == 0);
         return true;
-    }
-
-    static int pauseLength(int step)
-    {
-        static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25};
-        return delays[std::min<int>(step, int(std::size(delays)) - 1)];
     }
 
     void waitForReturn() const
@@ -149,6 +155,9 @@ private:
     std::atomic<int> m_busyTimeoutMs{5000}; // the club's default busy time-out
     mutable std::atomic<long long> m_lockPauses{0};
     mutable std::atomic<long long> m_landed{0};
+    mutable std::mutex m_waitMutex;
+    mutable LockRetry m_retry; // the spacing of the pauses of the wait going on
+    mutable std::chrono::steady_clock::time_point m_waitBegan;
 };
 
 } // namespace zt::db::detail

@@ -111,9 +111,9 @@ struct Database::Impl
 
     ~Impl() { closeAll(); }
 
-    // The wait for another connection's lock: short sleeps, as the engine's
-    // own handler takes them, until the busy time-out has passed or the
-    // owner has cut a lent connection's waits short. Non-zero: try again.
+    // The wait for another connection's lock: short sleeps spaced as every
+    // try kept out is (lock_retry.h), until the busy time-out has passed or
+    // the owner has cut a lent connection's waits short. Non-zero: try again.
     //
     // A transaction that writes more than its page cache holds spills pages
     // to the file on its way, which needs every reader gone; while another

@@ -68,6 +68,13 @@ long long toldWaitsBegun();
 // none did not wait for another workstation, however long it took.
 long long waitsBegunOnThisThread();
 
+// How many waits of every kind the calling thread has begun: those above,
+// and every wait for the program's own worker (a use of a connection lent
+// to it held at the connection's gate, its first rows, its end), which
+// lasts as long as the worker is kept out by another workstation. A paint
+// that began none did not wait at all.
+long long everyWaitBegunOnThisThread();
+
 } // namespace zt::db
 
 namespace zt::db::detail {

@@ -80,12 +80,15 @@ void setLockPauseListener(LockPauseListener listener)
 
 namespace {
 thread_local long long t_waitsBegun = 0;
+thread_local long long t_everyWaitBegun = 0;
 } // namespace
 
 void detail::tellLockPause(bool sleeping, bool first) noexcept
 {
-    if (sleeping && first)
+    if (sleeping && first) {
         ++t_waitsBegun;
+        ++t_everyWaitBegun;
+    }
     if (const LockPauseListener listener = lockPauseListener.load(std::memory_order_acquire))
         listener(sleeping, first);
 }
@@ -102,6 +105,8 @@ void setWorkerWaitListener(WorkerWaitListener listener)
 
 void detail::tellWorkerWait(bool waiting) noexcept
 {
+    if (waiting)
+        ++t_everyWaitBegun;
     if (const WorkerWaitListener listener = workerWaitListener.load(std::memory_order_acquire))
         listener(waiting);
 }
@@ -133,6 +138,11 @@ long long toldWaitsBegun()
 long long waitsBegunOnThisThread()
 {
     return t_waitsBegun;
+}
+
+long long everyWaitBegunOnThisThread()
+{
+    return t_everyWaitBegun;
 }
 
 ToldWait::~ToldWait()

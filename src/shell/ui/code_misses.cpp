@@ -4,6 +4,7 @@
 #include "core/connections.h"
 #include "core/lookups.h"
 #include "platform/db/db_error.h"
+#include "platform/db/lock_retry.h"
 #include "platform/db/no_lock_wait.h"
 
 #include <QAbstractItemView>
@@ -18,14 +19,18 @@ namespace {
 
 bool gAsking = false;
 
-} // namespace
-
-void AskKeptCodesAfterDrawing()
+// The spacing of the looks another workstation's lock kept out, as every
+// read kept out is tried again.
+db::LockRetry &lookSpacing()
 {
-    if (gAsking || !qApp)
-        return;
+    static db::LockRetry spacing;
+    return spacing;
+}
+
+void askAfter(int ms)
+{
     gAsking = true;
-    QTimer::singleShot(0, qApp, [] {
+    QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [] {
         gAsking = false;
         bool read = false;
         try {
@@ -33,16 +38,33 @@ void AskKeptCodesAfterDrawing()
             if (gDataDB)
                 noWait.emplace(*gDataDB);
             read = ReadKeptCodeMisses();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            if (e.number() == dberr::Locked && !gCodeLists.keptMisses.isEmpty()) {
+                // Kept out by another workstation's lock: the codes kept
+                // are asked for again a few milliseconds later, in the
+                // first gap its commits leave.
+                askAfter(lookSpacing().nextMs());
+                return;
+            }
             gCodeLists.keptMisses.clear(); // kept again by the next drawing that misses them
             return;
         }
+        lookSpacing().reset();
         if (!read)
             return;
         for (QWidget *w : QApplication::allWidgets())
             if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->isVisible())
                 view->viewport()->update();
     });
+}
+
+} // namespace
+
+void AskKeptCodesAfterDrawing()
+{
+    if (gAsking || !qApp)
+        return;
+    askAfter(0);
 }
 
 } // namespace zt

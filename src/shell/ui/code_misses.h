@@ -8,7 +8,8 @@ namespace zt {
 
 // Asks for the codes kept, once the drawing is over (once however many
 // cells missed). A lock of another workstation is not waited for: the codes
-// are asked for again when a drawing misses them again.
+// are asked for again a few milliseconds later, spaced as every read kept
+// out is tried again (LockRetry), until they are read.
 void AskKeptCodesAfterDrawing();
 
 } // namespace zt

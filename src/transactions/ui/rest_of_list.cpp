@@ -10,21 +10,6 @@
 
 namespace zt {
 
-namespace {
-
-// The wait before a rest kept out is read again. Another workstation's
-// commit keeps readers out for a few milliseconds and its next commit
-// follows soon after: tried again this soon and steadily, the rest goes on
-// in the gap right after each commit, however many commits follow.
-constexpr int kRetryMs = 2;
-// Kept out at this many tries in a row (a second and more), the lock is
-// held for long, not for a commit's moment: the tries come this far apart
-// at most, so that the rest still goes on soon after it is let go.
-constexpr int kSteadyRetries = 500;
-constexpr int kLongHeldRetryMs = 50;
-
-} // namespace
-
 RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void()> readRest,
                        std::function<bool()> pending)
     : QObject(viewport),
@@ -35,14 +20,12 @@ RestOfList::RestOfList(QWidget *viewport, db::Database &club, std::function<void
       m_retry(new QTimer(this)),
       m_next(new QTimer(this))
 {
+    // Tried again as every read kept out by another workstation is: a few
+    // milliseconds later, spread so as never to keep step with a run of
+    // its commits, and never further apart than one of them lasts.
     m_retry->setSingleShot(true);
     m_retry->setTimerType(Qt::PreciseTimer); // a gap between commits lasts a few milliseconds
-    m_retry->setInterval(kRetryMs);
-    connect(m_retry, &QTimer::timeout, this, [this] {
-        if (++m_retries >= kSteadyRetries)
-            m_retry->setInterval(kLongHeldRetryMs);
-        readSoon();
-    });
+    connect(m_retry, &QTimer::timeout, this, [this] { readSoon(); });
     // A timer of no interval runs when the event loop has nothing else to
     // do: the user's keys, clicks and paints go before each next slice.
     m_next->setSingleShot(true);
@@ -82,24 +65,32 @@ void RestOfList::readSoon()
 {
     if (!pending())
         return;
+    // Read now: a try asked for after the events is the next one.
+    m_next->stop();
+    m_retry->stop();
     try {
         db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
         if (m_pendingOf) {
             // One slice now, the next once the events that came meanwhile
             // are handled: the screen never waits for the whole rest.
             m_readRest();
-            m_retry->setInterval(kRetryMs);
-            m_retries = 0;
+            m_spacing.reset();
             if (pending())
                 m_next->start();
             return;
         }
         read();
-        m_retry->setInterval(kRetryMs);
-        m_retries = 0;
+        m_spacing.reset();
     } catch (const DbError &) {
-        m_retry->start();
+        m_retry->start(m_spacing.nextMs());
     }
+}
+
+void RestOfList::readAfterEvents()
+{
+    // One read at a time asked for: a try kept out comes when its retry is due.
+    if (pending() && !m_retry->isActive())
+        m_next->start();
 }
 
 bool RestOfList::settled(const QString &context)
@@ -117,13 +108,8 @@ int RestOfList::retryInterval() const
 
 bool RestOfList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_viewport && !m_asked && pending()) {
-        m_asked = true;
-        QTimer::singleShot(0, this, [this] {
-            m_asked = false;
-            readSoon();
-        });
-    }
+    if (event->type() == QEvent::Paint && watched == m_viewport)
+        readAfterEvents();
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,6 +3,8 @@
 // first screen is drawn, waiting for no other workstation (one that keeps it
 // out has it tried again a moment later), and at once, with the error box,
 // before a command that works on the whole list.
+#include "platform/db/lock_retry.h"
+
 #include <QObject>
 #include <QString>
 
@@ -39,12 +41,18 @@ public:
     // The same without waiting for another workstation: one that keeps the
     // rest out has it tried again a moment later, without a box.
     void readSoon();
+    // readSoon() once the events that came meanwhile are handled; however
+    // often it is asked for, one read comes (none while a try kept out
+    // waits for its retry).
+    void readAfterEvents();
     // The whole list read, for a command that works on all of it: false
     // when the reading failed (said in the error box under `context`).
     bool settled(const QString &context);
     // The wait before the next try of a rest kept out by another
-    // workstation, in milliseconds.
+    // workstation, in milliseconds, and how many tries it has been kept out
+    // in a row.
     int retryInterval() const;
+    int triesKeptOut() const { return m_spacing.tries(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,10 +63,9 @@ private:
     std::function<void()> m_readRest;
     std::function<bool()> m_pendingOf;
     QTimer *m_retry;
-    int m_retries = 0; // tries kept out since the rest was last read
-    QTimer *m_next;    // the next slice, once the events that came meanwhile are handled
+    db::LockRetry m_spacing; // the tries kept out since the rest was last read
+    QTimer *m_next;          // the next slice, once the events that came meanwhile are handled
     bool m_pending = false;
-    bool m_asked = false;
 };
 
 } // namespace zt
