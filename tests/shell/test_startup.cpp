@@ -7,6 +7,7 @@
 #include "core/database_settings.h"
 #include "core/printer_state.h"
 #include "core/session_state.h"
+#include "support/other_workstation.h"
 #include "support/queued_input.h"
 #include "support/real_dialogs.h"
 #include "support/special_files.h"
@@ -360,6 +361,61 @@ TEST_F(StartupTest, AnUpToDateClubOpensBesideAnotherWorkstationsWriteWithoutWait
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(), 0);
     other.executeScript(QStringLiteral("ROLLBACK"));
+}
+
+// An up-to-date club opens while another workstation keeps every reader out
+// from the upgrade's first look at the club on, past what a read waits: the
+// open asks once, as every read so kept out does, and says no addition
+// failed; Retry, given once the other has let go, ends the open at once with
+// the club open.
+TEST_F(StartupTest, AnOpenWhoseUpgradeLookIsKeptOutAsksOnceAndEndsRightAfterRetry)
+{
+    gSysDB =
+        std::make_unique<db::Database>(db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*gSysDB, t);
+    const StartupDeps real = defaultStartupDeps();
+    StartupDeps &d = startupDeps();
+    d.loadCodeLists = real.loadCodeLists;
+    d.getOptions = real.getOptions;
+    d.getLocalOptions = real.getLocalOptions;
+    d.upgradeDatabases = real.upgradeDatabases;
+    d.loadDatabaseSettings = [] { LoadDatabaseSettings(); };
+    ASSERT_EQ(login.method, 1); // multi-user: the club opens shared
+
+    // The first open brings the club up to date.
+    gDBPath = club;
+    ASSERT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    ASSERT_TRUE(gDBOpen);
+    ASSERT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    CloseCurrentDB();
+
+    std::optional<KeptOutAtStatement> other;
+    d.upgradeDatabases = [&] {
+        // What a read waits for another's lock before it fails, kept short.
+        gDataDB->setBusyTimeout(300);
+        other.emplace(*gDataDB, QStringLiteral("type = 'index'"));
+        real.upgradeDatabases();
+    };
+    long long pausesAtRetry = -1;
+    PrompterWithHook answering(prompts, [&] {
+        other->letGo();
+        pausesAtRetry = gDataDB->lockPauses();
+    });
+    prompts.press(Button::Retry);
+    gDBPath = club;
+    EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_TRUE(gDBOpen);
+    ASSERT_TRUE(gDataDB);
+    ASSERT_TRUE(other && other->taken());
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("currently locked by another user")))
+        << texts.first().toStdString();
+    EXPECT_FALSE(texts.first().contains(QStringLiteral("Problem"))) << texts.first().toStdString();
+    EXPECT_EQ(gDataDB->lockPauses(), pausesAtRetry) << "the open waited again after Retry";
+    EXPECT_EQ(gDataDB->scalar(QStringLiteral("SELECT total_changes()")).toInt(), 0);
+    other.reset();
 }
 
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)

@@ -155,4 +155,51 @@ private:
     ui::ScopedPrompter m_installed;
 };
 
+// Another workstation that keeps every reader out of the club (a commit of
+// its own under way) from the moment this connection begins the first
+// statement whose SQL, with its values, holds `marker`. It lets go when told
+// or when it goes.
+class KeptOutAtStatement
+{
+public:
+    KeptOutAtStatement(db::Database &club, QString marker)
+        : m_path(club.path()), m_db(club.handle()), m_marker(std::move(marker))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &statement, this);
+    }
+    ~KeptOutAtStatement()
+    {
+        sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+        letGo();
+    }
+    KeptOutAtStatement(const KeptOutAtStatement &) = delete;
+    KeptOutAtStatement &operator=(const KeptOutAtStatement &) = delete;
+
+    // Lets go and waits until the other's work is rolled back.
+    void letGo() { m_holder.reset(); }
+    bool taken() const { return m_taken; }
+
+private:
+    static int statement(unsigned, void *self, void *prepared, void *)
+    {
+        auto *t = static_cast<KeptOutAtStatement *>(self);
+        if (t->m_taken || !sqlite3_get_autocommit(t->m_db))
+            return 0;
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(prepared));
+        const bool hit = sql && QString::fromUtf8(sql).contains(t->m_marker);
+        sqlite3_free(sql);
+        if (hit) {
+            t->m_taken = true;
+            t->m_holder.emplace(t->m_path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+        }
+        return 0;
+    }
+
+    QString m_path;
+    sqlite3 *m_db;
+    QString m_marker;
+    bool m_taken = false;
+    std::optional<OtherWorkstation> m_holder;
+};
+
 } // namespace zt::test
