@@ -627,13 +627,67 @@ INSTANTIATE_TEST_SUITE_P(Keys, CatalogBusyInputUnseen, ::testing::ValuesIn(kUnse
                              return std::string(param.param.name);
                          });
 
-// Keys given while a window opened from the account browser waits for
-// another workstation before it is shown: the window is made modal once its
-// opening is done, and the keys, queued for the main window under it, are
-// dropped as every key given during a wait is, and the line says so. The
-// window opens where it opens without them, and the browser under it has
-// not moved either.
+// Keys (or a click) given while a window opened from the account browser
+// waits for another workstation before it is shown: the window is made
+// modal once its opening is done, and the input, queued for the main window
+// under it, is dropped as all input given during a wait is, and the line
+// says so. The window opens where it opens without it, and the browser
+// under it has not moved either.
 namespace {
+
+// Gives Down eight times, or a click at `clickAt` on the main window, from
+// a thread of its own into the window system's queue, once the program is
+// held by the other workstation: its thread waits for the club's lock, or
+// for its worker while the worker waits for it. The other workstation lets
+// go once the input is queued.
+class InputDuringOpening
+{
+public:
+    InputDuringOpening(QWidget &main, std::optional<QPointF> clickAt, std::function<void()> letGo)
+    {
+        QWindow *window = main.windowHandle();
+        QInputDevice::primaryKeyboard();
+        QPointingDevice::primaryPointingDevice();
+        const long long held = ui::detail::heldWaitsBegun();
+        m_thread = std::thread([window, clickAt, held, letGo = std::move(letGo)] {
+            QElapsedTimer waiting;
+            waiting.start();
+            while (ui::detail::heldWaitsBegun() == held) {
+                if (waiting.elapsed() > 10000)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // A moment into the wait, after its beginning was read.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            using Async = QWindowSystemInterface::AsynchronousDelivery;
+            if (clickAt) {
+                // The main window fills the screen from its corner.
+                QWindowSystemInterface::handleMouseEvent<Async>(window, displayMs(), *clickAt, *clickAt, Qt::LeftButton,
+                                                                Qt::LeftButton, QEvent::MouseButtonPress);
+                QWindowSystemInterface::handleMouseEvent<Async>(window, displayMs(), *clickAt, *clickAt, Qt::NoButton,
+                                                                Qt::LeftButton, QEvent::MouseButtonRelease);
+            } else {
+                for (int i = 0; i < 8; ++i) {
+                    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                        QWindowSystemInterface::handleKeyEvent<Async>(window, displayMs(), type, Qt::Key_Down,
+                                                                      Qt::NoModifier);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                }
+            }
+            letGo();
+        });
+    }
+    ~InputDuringOpening()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    InputDuringOpening(const InputDuringOpening &) = delete;
+    InputDuringOpening &operator=(const InputDuringOpening &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 struct OpeningRow
 {
@@ -642,14 +696,20 @@ struct OpeningRow
     const char *window; // the window it opens
     const char *list;   // the list the window centres on
     OtherWorkstation::Holding holding;
+    // A click on the browser's letter W instead of the keys.
+    bool click = false;
 };
 
 const OpeningRow kOpeningRows[] = {
     {"BillingUnderTheWriteLock", "mnuQuickBill", "frmZudurArorera", "TDBGridFamily", OtherWorkstation::Writing},
     {"BillingUnderTheClubHeld", "mnuQuickBill", "frmZudurArorera", "TDBGridFamily",
      OtherWorkstation::KeepingReadersOut},
+    {"BillingUnderTheClubHeldClick", "mnuQuickBill", "frmZudurArorera", "TDBGridFamily",
+     OtherWorkstation::KeepingReadersOut, true},
     {"GlobalDeleteUnderTheClubHeld", "mnuGlobalDeleteTrans", "frmFamGlobalTranDelete", "TDBGridTran",
      OtherWorkstation::KeepingReadersOut},
+    {"GlobalDeleteUnderTheClubHeldClick", "mnuGlobalDeleteTrans", "frmFamGlobalTranDelete", "TDBGridTran",
+     OtherWorkstation::KeepingReadersOut, true},
 };
 
 void PrintTo(const OpeningRow &row, std::ostream *os)
@@ -716,13 +776,20 @@ TEST_P(CatalogBusyInputOpening, KeysGivenWhileTheOpeningWaitsAreDroppedAndTold)
                 top->close();
         });
         watch.start();
-        std::optional<KeysDuringWait> keys;
+        std::optional<QPointF> clickAt;
+        if (row.click) {
+            QWidget *letter = w.findChild<QWidget *>(QStringLiteral("cmdLetter_22"));
+            ASSERT_NE(letter, nullptr);
+            clickAt = QPointF(letter->mapTo(window.get(), letter->rect().center()));
+        }
         {
             OtherWorkstation holder(gDataDB->path(), row.holding, std::chrono::seconds(30));
-            keys.emplace(*window, std::vector<Qt::Key>(8, Qt::Key_Down), *gDataDB, [&holder] { holder.letGo(); });
+            const qint64 waitsBefore = gDataDB->lockPauses();
+            std::optional<InputDuringOpening> input;
+            input.emplace(*window, clickAt, [&holder] { holder.letGo(); });
             w.findChild<QAction *>(QLatin1String(row.menu))->trigger();
-            EXPECT_TRUE(keys->givenDuringWait()) << "the keys were not given while the opening waited";
-            keys.reset();
+            input.reset();
+            EXPECT_GT(gDataDB->lockPauses(), waitsBefore) << "the opening did not wait";
         }
         settle();
         watch.stop();

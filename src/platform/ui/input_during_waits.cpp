@@ -55,6 +55,8 @@ constexpr int kLineShownMs = 8000;
 std::mutex g_clockMutex;
 detail::DisplayClock g_displayClock;
 std::atomic<detail::InputClock> g_testClock{nullptr};
+// The waits that held the program begun so far.
+std::atomic<long long> g_heldWaitsBegun{0};
 
 std::optional<Ms> readClock()
 {
@@ -233,23 +235,24 @@ public:
     // any filter: those given during a wait (to the window under a box the
     // wait ended in, or under a window whose opening waited before it was
     // shown modal) are told as every other input given during a wait is.
-    void beforeDelivery(QWindowSystemInterfacePrivate::WindowSystemEvent &event)
+    // Returns whether it was a press of a mouse button so told.
+    bool beforeDelivery(QWindowSystemInterfacePrivate::WindowSystemEvent &event)
     {
         using Wsi = QWindowSystemInterfacePrivate;
         if (event.type != Wsi::Key && event.type != Wsi::Mouse && event.type != Wsi::Wheel)
-            return;
+            return false;
         auto &user = static_cast<Wsi::UserEvent &>(event);
         QWindow *given = user.window;
         if (!given || user.timestamp == 0)
-            return;
+            return false;
         QGuiApplicationPrivate *gui = QGuiApplicationPrivate::instance();
         if (!gui || !gui->isWindowBlocked(given) || gui->popupActive())
-            return;
+            return false;
         const bool during = judge(Ms(user.timestamp));
         if (event.type == Wsi::Key) {
             const auto &key = static_cast<const Wsi::KeyEvent &>(event);
             if (key.repeat)
-                return;
+                return false;
             if (key.keyType == QEvent::KeyPress) {
                 m_keys[key.key] = during;
                 if (during)
@@ -257,7 +260,7 @@ public:
             } else {
                 m_keys.erase(key.key);
             }
-            return;
+            return false;
         }
         if (event.type == Wsi::Mouse) {
             const auto &mouse = static_cast<const Wsi::MouseEvent &>(event);
@@ -265,13 +268,15 @@ public:
                 m_buttons[mouse.button] = during;
                 if (during)
                     dropped(given);
-            } else if (mouse.buttonType == QEvent::MouseButtonRelease) {
-                m_buttons.erase(mouse.button);
+                return during;
             }
-            return;
+            if (mouse.buttonType == QEvent::MouseButtonRelease)
+                m_buttons.erase(mouse.button);
+            return false;
         }
         if (during)
             dropped(given);
+        return false;
     }
 
     // The program's loop has nothing to do and goes to sleep. Every wait has
@@ -402,8 +407,11 @@ private:
         // another), joins it. Once the loop delivered anything between
         // them the program was taking input again: what was given then
         // is judged by its own stamp.
-        if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait || after(*now, m_waits.back().ended) > kSameWaitGapMs)
+        if (!m_waitOpen || m_waits.empty() || m_loopRanSinceWait
+            || after(*now, m_waits.back().ended) > kSameWaitGapMs) {
             m_waits.push_back({*now, *now, ++m_lastWaitId});
+            g_heldWaitsBegun.fetch_add(1, std::memory_order_release);
+        }
         m_waitOpen = true;
         m_loopRanSinceWait = false;
         if (m_waits.size() > kWaitsKept)
@@ -494,9 +502,15 @@ class BeforeDelivery final : public QWindowSystemEventHandler
 public:
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent *event) override
     {
-        if (InputDuringWaits *input = g_input.load(std::memory_order_acquire))
-            input->beforeDelivery(*event);
-        return QWindowSystemEventHandler::sendEvent(event);
+        InputDuringWaits *input = g_input.load(std::memory_order_acquire);
+        const bool pressDropped = input && input->beforeDelivery(*event);
+        const bool sent = QWindowSystemEventHandler::sendEvent(event);
+        // Qt paired the press with the one before it as it handed it on, and
+        // keeps it to pair the next one with: a press not taken starts no
+        // double click.
+        if (pressDropped)
+            QGuiApplicationPrivate::mousePressButton = Qt::NoButton;
+        return sent;
     }
 };
 
@@ -537,6 +551,11 @@ QString detail::displayClockName()
 {
     const std::lock_guard lock(g_clockMutex);
     return g_displayClock.name.isEmpty() ? QStringLiteral("none") : g_displayClock.name;
+}
+
+long long detail::heldWaitsBegun()
+{
+    return g_heldWaitsBegun.load(std::memory_order_acquire);
 }
 
 QString detail::droppedInputLine()

@@ -71,6 +71,10 @@ QString displayClockName();
 // (empty when it does not).
 QString droppedInputLine();
 
+// How many waits that held the program have begun, whose input is judged
+// (a test gives its input once the wait it watches holds the program).
+long long heldWaitsBegun();
+
 } // namespace detail
 
 } // namespace zt::ui

@@ -826,5 +826,51 @@ TEST_F(InputOnAClockThatComesRound, InputGivenWhereAJudgedWaitLayIsTaken)
     EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+K -K +K -K");
 }
 
+// A click given during a wait to a window that a modal window blocks (the
+// window under a window whose opening waited) is told, and starts no double
+// click with a click on the modal window just after the wait.
+class ClickLog : public QWidget
+{
+public:
+    QStringList taken;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { taken << QStringLiteral("press"); }
+    void mouseDoubleClickEvent(QMouseEvent *) override { taken << QStringLiteral("double"); }
+};
+
+// On the test's display clock, as above.
+class InputToABlockedWindow : public InputOnAClockThatComesRound
+{ };
+
+TEST_F(InputToABlockedWindow, AClickDuringAWaitIsToldAndPairsWithNothing)
+{
+    ClickLog modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.setGeometry(log.geometry());
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    DisplayTimeline line(window);
+    const Ms wait = g_displayMs + 1'000;
+    line.wait(wait, wait + 1'000);
+    const QPointF at(40, 40);
+    const QPointF global = window->mapToGlobal(at);
+    const auto click = [&](QWindow *to, Ms givenMs) {
+        const QPointF local = to->mapFromGlobal(global);
+        QWindowSystemInterface::handleMouseEvent<Async>(to, givenMs, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Async>(to, givenMs + 30, local, global, Qt::NoButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonRelease);
+        QCoreApplication::processEvents();
+    };
+    click(window, wait + 900);
+    EXPECT_EQ(detail::droppedInputLine(),
+              QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
+    g_displayMs = wait + 1'100;
+    click(modal.windowHandle(), wait + 1'100);
+    EXPECT_EQ(modal.taken.join(QLatin1Char(' ')).toStdString(), "press");
+    EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "");
+}
+
 } // namespace
 } // namespace zt::ui
