@@ -31,6 +31,10 @@ namespace {
 constexpr qint64 kSliceMs = 30;
 constexpr std::size_t kSliceRowsAtLeast = 500;
 
+// The wait before a lookup for drawing that failed for another reason than
+// another workstation's lock is tried again.
+constexpr int kFailedLookupRetryMs = 1000;
+
 } // namespace
 
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
@@ -53,8 +57,8 @@ RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTab
             try {
                 db::NoLockWait noWait(m_club);
                 ReadKeptCodeMisses();
-            } catch (const db::DbError &) {
-                lookupMissed(Missed{Missed::Codes, 0});
+            } catch (const db::DbError &e) {
+                lookupMissed(Missed{Missed::Codes, 0}, e);
             }
             break;
         case Missed::Nothing: break;
@@ -454,8 +458,8 @@ void RegisterModel::askKeptCodes() const
             try {
                 db::NoLockWait noWait(self->m_club);
                 ReadKeptCodeMisses();
-            } catch (const db::DbError &) {
-                self->lookupMissed(Missed{Missed::Codes, 0});
+            } catch (const db::DbError &e) {
+                self->lookupMissed(Missed{Missed::Codes, 0}, e);
                 return;
             }
             if (!self->m_rows.empty())
@@ -500,13 +504,15 @@ RegisterModel::Stored RegisterModel::storedAs(int r)
     return same && accountAsHeld() ? Stored::AsShown : Stored::Changed;
 }
 
-void RegisterModel::lookupMissed(Missed missed) const
+void RegisterModel::lookupMissed(Missed missed, const db::DbError &error) const
 {
     m_lookupsWait = true;
     if (m_missed.what == Missed::Nothing)
         m_missed = missed;
+    // Another workstation's lock lets go in a moment; any other failure is
+    // not tried again at that pace.
     if (!m_redraw->isActive())
-        m_redraw->start(m_spacing.nextMs());
+        m_redraw->start(error.number() == dberr::Locked ? m_spacing.nextMs() : kFailedLookupRetryMs);
 }
 
 bool RegisterModel::textsHeld(int r) const
@@ -553,10 +559,10 @@ std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) 
         }
         if (drawing)
             m_spacing.reset();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
         if (!drawing)
             throw;
-        lookupMissed(Missed{Missed::Texts, key});
+        lookupMissed(Missed{Missed::Texts, key}, e);
         return held;
     }
     m_texts.insert_or_assign(key, HeldTexts{t.first, t.second, m_reading});
@@ -607,10 +613,10 @@ QString RegisterModel::category(qint32 key, bool drawing) const
                 return held;
             }
         }
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
         if (!drawing)
             throw;
-        lookupMissed(Missed{Missed::Category, key});
+        lookupMissed(Missed{Missed::Category, key}, e);
         return held;
     }
     const QString text = c.text;

@@ -253,7 +253,7 @@ private:
         } what = Nothing;
         qint32 key = 0;
     };
-    void lookupMissed(Missed missed) const;
+    void lookupMissed(Missed missed, const db::DbError &error) const;
     mutable Missed m_missed;
     mutable db::LockRetry m_spacing;
     // Asks the club, just after the drawing, for the codes that drawing
