@@ -68,12 +68,15 @@ struct CategoryEntry
     QString kind;
 };
 
-// The lists a lookup can miss a code in.
+// The lists in memory. A lookup can miss a code in the first four; the
+// special fee codes and the canned descriptions are only read whole.
 enum class CodeList {
     Groups,
     Facilities,
     InvoiceCodes,
-    Categories
+    Categories,
+    PayCodes,
+    TranDescs
 };
 
 // What a lookup looked for and its list did not hold.
@@ -127,6 +130,12 @@ struct CodeLists
     // last read (-1: that read did not complete). A table without an entry
     // belongs to a list not read from this club.
     QHash<QString, qint64> readAtChanges;
+    // The club's stamp (data_version and this connection's own changes)
+    // when its counts were last found to match the lists, and the
+    // connection it was taken on: while the stamp stands, nothing was
+    // committed since and the counts need no look-up.
+    ClubStamp lookedAt{-1, -1};
+    const void *lookedAtClub = nullptr;
 };
 
 inline CodeLists gCodeLists;

@@ -74,9 +74,10 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
         m_cat[i]->addRow(QStringLiteral(";0"));
         QList<CategoryEntry> income;
         FreshenCodeLists();
-        for (qsizetype k = 1; k < gInvSubArray.size(); ++k)
-            if (gInvSubArray[k].kind == QLatin1String("C") && gInvSubArray[k].type == QLatin1String("I"))
-                income << gInvSubArray[k];
+        const QList<CategoryEntry> all = CategoryList();
+        for (qsizetype k = 1; k < all.size(); ++k)
+            if (all[k].kind == QLatin1String("C") && all[k].type == QLatin1String("I"))
+                income << all[k];
         std::stable_sort(income.begin(), income.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
             return a.desc.trimmed().compare(b.desc.trimmed(), Qt::CaseInsensitive) < 0;
         });

@@ -34,7 +34,7 @@ void AskKeptCodesAfterDrawing()
                 noWait.emplace(*gDataDB);
             read = ReadKeptCodeMisses();
         } catch (const db::DbError &) {
-            gCodeLists.keptMisses.clear(); // kept again by the next drawing that misses them
+            ForgetKeptCodeMisses(); // kept again by the next drawing that misses them
             return;
         }
         if (!read)
