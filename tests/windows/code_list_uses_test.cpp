@@ -22,8 +22,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
+#include <QTabWidget>
 
 namespace zt::test {
 
@@ -263,7 +263,8 @@ TEST_F(CodeListUses, WhatAnOpenWindowUsesNextFollowsTheClub)
                  other->execute(QStringLiteral("INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Payroll "
                                                "Clearing', 'L')"));
                  const qint32 clearing =
-                     other->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount WHERE acct_name = 'Payroll Clearing'"))
+                     other
+                         ->scalar(QStringLiteral("SELECT acct_no FROM ChkAccount WHERE acct_name = 'Payroll Clearing'"))
                          .toInt();
                  checkbook::TransInput in;
                  in.acctNo = acct;
@@ -281,7 +282,8 @@ TEST_F(CodeListUses, WhatAnOpenWindowUsesNextFollowsTheClub)
         {"invoice category", "close-out's History description",
          [&] {
              const QStringList stored = closeOutDescriptionsAfter([&] {
-                 other->execute(QStringLiteral("UPDATE InvoiceCodes SET invoice_desc = 'Member Dues' WHERE row_no = 1"));
+                 other->execute(
+                     QStringLiteral("UPDATE InvoiceCodes SET invoice_desc = 'Member Dues' WHERE row_no = 1"));
              });
              EXPECT_EQ(stored, QStringList{QStringLiteral("D=Member Dues")});
          }},
@@ -304,7 +306,8 @@ TEST_F(CodeListUses, WhatAnOpenWindowUsesNextFollowsTheClub)
              openAndLook(catalogEntry(QStringLiteral("frmZudurArorera")), [&](QWidget &w) {
                  other->execute(
                      QStringLiteral("INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'Public Relations', 0)"));
-                 other->execute(QStringLiteral("UPDATE GroupCodes SET DESC = 'Gold Squad' WHERE ABBR = 'G' AND TYPE = 0"));
+                 other->execute(
+                     QStringLiteral("UPDATE GroupCodes SET DESC = 'Gold Squad' WHERE ABBR = 'G' AND TYPE = 0"));
                  clickTab(w, QStringLiteral("Standard Fees"));
                  const QStringList grid = gridRows(w, "TDBGridStdFees");
                  EXPECT_TRUE(anyContains(grid, QStringLiteral("PR Public Relations"))) << grid.join('\n').toStdString();

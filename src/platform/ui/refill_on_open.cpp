@@ -49,9 +49,7 @@ protected:
         bool due = false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            due = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
-            break;
+        case QEvent::MouseButtonDblClick: due = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton; break;
         case QEvent::KeyPress: due = opensOrSteps(*combo, *static_cast<QKeyEvent *>(event)); break;
         case QEvent::Wheel: due = true; break;
         default: break;
@@ -74,8 +72,7 @@ private:
 
 RefillHook *hookOf(const QComboBox &combo)
 {
-    return dynamic_cast<RefillHook *>(
-        combo.findChild<QObject *>(QLatin1String(kHookName), Qt::FindDirectChildrenOnly));
+    return dynamic_cast<RefillHook *>(combo.findChild<QObject *>(QLatin1String(kHookName), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace
