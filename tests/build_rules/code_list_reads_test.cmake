@@ -11,8 +11,8 @@ zt_check_code_list_reads(found ROOT ${root}
   SOURCES ${root}/src/core/lookups.cpp ${root}/src/reports/payroll.cpp ${root}/src/reports/clean.cpp
   ALLOWED src/core/lookups.cpp)
 set(expected
-  "src/reports/payroll.cpp:9: names gInvCodeArray, which only the lookups of core/lookups.h read"
-  "src/reports/payroll.cpp:9: names gInvCodeArray, which only the lookups of core/lookups.h read"
+  "src/reports/payroll.cpp:13: names gInvCodeArray, which only the lookups of core/lookups.h read"
+  "src/reports/payroll.cpp:13: names gInvCodeArray, which only the lookups of core/lookups.h read"
   "src/reports/payroll.cpp:4: names gInvSubArray, which only the lookups of core/lookups.h read")
 if(NOT found STREQUAL expected)
   list(JOIN found "\n" found_text)
@@ -23,6 +23,6 @@ endif()
 # Without the allowance the lookups' own file is named too.
 set(found "")
 zt_check_code_list_reads(found ROOT ${root} SOURCES ${root}/src/core/lookups.cpp)
-if(NOT found STREQUAL "src/core/lookups.cpp:2: names gGroupArray, which only the lookups of core/lookups.h read")
+if(NOT found STREQUAL "src/core/lookups.cpp:4: names gGroupArray, which only the lookups of core/lookups.h read")
   message(FATAL_ERROR "Found: ${found}")
 endif()

@@ -413,6 +413,10 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
          "INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'B')",
          "UPDATE ChkAccount SET acct_name = 'Reserve Fund' WHERE acct_name = 'Club Savings'",
          "[Club Savings]  (Transfer)", "[Reserve Fund]  (Transfer)"},
+        {"checkbook category", "frmChkDailyDeposit", "cboChkCat_1",
+         "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Raffle Sales', 'I')",
+         "UPDATE ChkCategories SET cat_desc = 'Raffle Takings' WHERE cat_desc = 'Raffle Sales'", "Raffle Sales",
+         "Raffle Takings"},
         {"checkbook subcategory", "frmChkRegisterAddEdit.add", "cboChkCat_1",
          "INSERT INTO ChkSubCategories (sub_desc) VALUES ('Raffle')",
          "UPDATE ChkSubCategories SET sub_desc = 'Silent Auction' WHERE sub_desc = 'Raffle'", "Raffle",
@@ -452,10 +456,24 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
     }
 }
 
-// A choice the club no longer holds is not kept: the filter goes back to its
-// first row, and the browser lists by that.
-TEST_F(CodeListUses, AFilterWhoseChoiceIsGoneElsewhereFallsBackToItsFirstRow)
+// A choice renamed elsewhere stays chosen under its new name (a category
+// known by its pointer); one the club no longer holds is not kept: the
+// filter goes back to its first row, and the window lists by that.
+TEST_F(CodeListUses, AChoiceRenamedElsewhereStaysChosenAndOneGoneFallsBackToTheFirstRow)
 {
+    openAndLook(catalogEntry(QStringLiteral("frmChkRegisterAddEdit.add")), [&](QWidget &w) {
+        auto *category = w.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboChkCat_0"));
+        ASSERT_NE(category, nullptr);
+        for (int r = 0; r < category->listCount(); ++r)
+            if (category->column(r, 0) == QLatin1String("Dues  (Income)"))
+                category->setListIndex(r);
+        const QString pointer = category->column(category->listIndex(), 1);
+        ASSERT_EQ(category->currentText(), QLatin1String("Dues  (Income)"));
+        other->execute(QStringLiteral("UPDATE ChkCategories SET cat_desc = 'Member Dues' WHERE cat_desc = 'Dues'"));
+        openedList(w, "cboChkCat_0");
+        EXPECT_EQ(category->currentText(), QLatin1String("Member Dues  (Income)"));
+        EXPECT_EQ(category->column(category->listIndex(), 1), pointer);
+    });
     openAndLook(catalogEntry(QStringLiteral("frmFamily")), [&](QWidget &w) {
         auto *facility = w.findChild<ui::MultiColumnCombo *>(QStringLiteral("cboFacility_0"));
         ASSERT_NE(facility, nullptr);
@@ -464,11 +482,14 @@ TEST_F(CodeListUses, AFilterWhoseChoiceIsGoneElsewhereFallsBackToItsFirstRow)
                 facility->setListIndex(r);
         settle();
         ASSERT_EQ(facility->value().trimmed(), QLatin1String("NP"));
+        int told = 0;
+        QObject::connect(facility, &QComboBox::currentIndexChanged, facility, [&] { ++told; });
         other->execute(QStringLiteral("DELETE FROM PoolCodes WHERE pool_abbr = 'NP'"));
         const QStringList offered = openedList(w, "cboFacility_0");
         EXPECT_FALSE(anyContains(offered, QStringLiteral("North Pool")));
         EXPECT_EQ(facility->listIndex(), 0);
         EXPECT_TRUE(facility->value().trimmed().isEmpty());
+        EXPECT_EQ(told, 1);
     });
 }
 

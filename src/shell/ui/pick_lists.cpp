@@ -63,16 +63,17 @@ struct LoadedRows
     int first = 0;
     int count = 0;
     QList<quint64> reads;
+    int keyColumn = 0; // the column that names the row's code
 };
 
 // Puts `rows` in place of the loader's rows of `combo`, keeping the choice:
-// a row of the loader's by its value, found again among the new rows (row 0
+// a row of the loader's by its code, found again among the new rows (row 0
 // chosen when it is gone, and the window told); a row of the window's own
 // where it went.
 void replaceLoaded(ui::MultiColumnCombo &combo, LoadedRows &loaded, const QList<QStringList> &rows)
 {
     const int chosen = combo.listIndex();
-    const QString chosenValue = combo.value();
+    const QString chosenCode = chosen < 0 ? QString() : combo.column(chosen, loaded.keyColumn);
     const bool inLoaded = chosen >= loaded.first && chosen < loaded.first + loaded.count;
     const int first = std::min(loaded.first, combo.listCount());
     const int count = std::min(loaded.count, combo.listCount() - first);
@@ -94,7 +95,7 @@ void replaceLoaded(ui::MultiColumnCombo &combo, LoadedRows &loaded, const QList<
         if (inLoaded) {
             next = -1;
             for (int k = 0; k < int(rows.size()); ++k)
-                if (rows[k].value(combo.valueColumn()).trimmed() == chosenValue.trimmed()) {
+                if (rows[k].value(loaded.keyColumn).trimmed() == chosenCode.trimmed()) {
                     next = first + k;
                     break;
                 }
@@ -119,9 +120,10 @@ void replaceLoaded(ui::MultiColumnCombo &combo, LoadedRows &loaded, const QList<
 // lists as they stand whenever the user opens the drop-down after one of
 // `lists` was read anew.
 void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists, const QList<QStringList> &rows,
-                    const RowsMaker &make)
+                    const RowsMaker &make, int keyColumn = 0)
 {
     auto loaded = std::make_shared<LoadedRows>();
+    loaded->keyColumn = keyColumn;
     loaded->first = combo.listCount();
     loaded->reads = readsOf(lists);
     for (const QStringList &row : rows)
@@ -144,9 +146,10 @@ void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists, c
 // then every group code of those types into the element of its type.
 // The same, for rows made from the lists in memory alone.
 void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists,
-                    const std::function<QList<QStringList>()> &make)
+                    const std::function<QList<QStringList>()> &make, int keyColumn = 0)
 {
-    fillRefillable(combo, lists, make(), [make] { return std::optional<QList<QStringList>>(make()); });
+    fillRefillable(
+        combo, lists, make(), [make] { return std::optional<QList<QStringList>>(make()); }, keyColumn);
 }
 
 // A blank row, then every group code of `type` as "Abbr;Desc".
@@ -203,6 +206,12 @@ QList<QStringList> chkCategoryRows(int element, qint32 currentAccount, db::Datab
 }
 
 } // namespace
+
+void FillFromCodeLists(ui::MultiColumnCombo &combo, const QList<CodeList> &lists,
+                       std::function<QList<QStringList>()> rows, int keyColumn)
+{
+    fillRefillable(combo, lists, rows, keyColumn);
+}
 
 void FillFromCodeLists(QComboBox &combo, const QList<CodeList> &lists, std::function<void(QComboBox &)> fill)
 {
@@ -318,19 +327,22 @@ void LoadChkCategoryCombo(QWidget &window, int element, qint32 currentAccount, d
 {
     ui::MultiColumnCombo &combo = PickList(window, kChkCatCombo, element);
     FreshenCodeLists();
-    // Read now: a read kept out throws to the window that fills the list.
-    fillRefillable(combo, {CodeList::Categories}, chkCategoryRows(element, currentAccount, dataDb),
-                   [element, currentAccount]() -> std::optional<QList<QStringList>> {
-                       if (!gDataDB)
-                           return std::nullopt;
-                       try {
-                           const db::NoLockWait noWait(*gDataDB);
-                           return chkCategoryRows(element, currentAccount, *gDataDB);
-                       } catch (const db::DbError &) {
-                           // Kept out as the list opens: it drops down as it was.
-                           return std::nullopt;
-                       }
-                   });
+    // Read now: a read kept out throws to the window that fills the list. A
+    // row is named by its pointer (its second column).
+    fillRefillable(
+        combo, {CodeList::Categories}, chkCategoryRows(element, currentAccount, dataDb),
+        [element, currentAccount]() -> std::optional<QList<QStringList>> {
+            if (!gDataDB)
+                return std::nullopt;
+            try {
+                const db::NoLockWait noWait(*gDataDB);
+                return chkCategoryRows(element, currentAccount, *gDataDB);
+            } catch (const db::DbError &) {
+                // Kept out as the list opens: it drops down as it was.
+                return std::nullopt;
+            }
+        },
+        1);
     // The pointer is the entry's value, a key of the program's own: the list shows the names.
     combo.setColWidths(QStringLiteral("20;0"));
     combo.setListBoxWidth(220);
