@@ -12,7 +12,10 @@
 namespace zt {
 
 // The code lists in memory, each filled and replaced as a whole by its
-// loader (shell/code_lists.h) and read through the lookups (shell/lookups.h).
+// loader (shell/code_lists.h) and read only through the lookups
+// (core/lookups.h): no other source names them (the configure step checks,
+// cmake/code_list_reads.cmake), so that every use goes through the one look
+// whether the club moved.
 
 // One row of GroupCodes.
 struct GroupCodeEntry

@@ -155,6 +155,16 @@ const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
     return e;
 }
 
+// The look of FreshenCodeLists() from an event filter, which nothing may
+// leave: whatever goes wrong leaves the lists as they were read.
+void lookAtClub()
+{
+    try {
+        FreshenCodeLists();
+    } catch (const std::exception &) {
+    }
+}
+
 // Looks at the club before the input that starts a command reaches its
 // window: a key, a click or a shortcut.
 class InputLook final : public QObject
@@ -171,11 +181,7 @@ protected:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick: try { FreshenCodeLists();
-            } catch (const std::exception &) {
-                // Nothing may leave an event filter; the lists stay as read.
-            }
-            break;
+        case QEvent::MouseButtonDblClick: lookAtClub(); break;
         default: break;
         }
         return QObject::eventFilter(watched, event);

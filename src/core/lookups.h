@@ -5,8 +5,10 @@
 // false for a flag; callers trim where they compare. The first match,
 // lowest index, wins when codes repeat.
 //
-// The lists are read when the club opens and again by the windows that
-// change them, so another workstation may have added a code since. A code
+// The lists are read when the club opens, again by the windows that change
+// them, and again whenever the look of FreshenCodeLists() (below; run before
+// every key and click) finds that the club changed their tables. Between
+// looks another workstation may have added a code. A code
 // a list does not hold is asked for in the club (through the reader the
 // loaders install, and only while the lists came from the open club); when
 // the club holds it, its list is read again and searched again. A code the

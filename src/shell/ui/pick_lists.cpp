@@ -116,9 +116,9 @@ void replaceLoaded(ui::MultiColumnCombo &combo, LoadedRows &loaded, const QList<
         combo.setListIndex(0);
 }
 
-// Appends `rows` to `combo` and fills them again from the
-// lists as they stand whenever the user opens the drop-down after one of
-// `lists` was read anew.
+// Appends `rows` to `combo` and puts them again, made anew by `make`, in
+// their place whenever the user opens the drop-down after one of `lists`
+// was read anew.
 void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists, const QList<QStringList> &rows,
                     const RowsMaker &make, int keyColumn = 0)
 {
@@ -142,8 +142,6 @@ void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists, c
     });
 }
 
-// The group-code drop-downs of elements first..last: a blank row in each,
-// then every group code of those types into the element of its type.
 // The same, for rows made from the lists in memory alone.
 void fillRefillable(ui::MultiColumnCombo &combo, const QList<CodeList> &lists,
                     const std::function<QList<QStringList>()> &make, int keyColumn = 0)
@@ -162,6 +160,8 @@ QList<QStringList> groupRows(int type)
     return rows;
 }
 
+// The group-code drop-downs of elements first..last: a blank row in each,
+// then every group code of those types into the element of its type.
 void fillGroupCombos(QWidget &window, int first, int last, int listBoxWidth)
 {
     FreshenCodeLists();
