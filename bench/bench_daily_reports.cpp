@@ -77,12 +77,12 @@ void BM_RawFacilitySummary(benchmark::State &state)
         std::array<qint64, 23> sums{}; // charges, credits, due, escrow per row; tax; other charges, credits
     };
     std::unordered_map<std::string, int> rowOfCode;
-    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i)
-        rowOfCode.emplace(gInvCodeArray[i].invoice_abbr.trimmed().toStdString(), gInvCodeArray[i].row_no);
+    const QList<InvoiceCodeEntry> categories = InvoiceCategorySlots();
+    for (qsizetype i = 1; i < categories.size(); ++i)
+        rowOfCode.emplace(categories[i].invoice_abbr.trimmed().toStdString(), categories[i].row_no);
     std::unordered_map<std::string, std::string> nameOfFacility;
-    for (qsizetype i = 0; i + 1 < gPoolArray.size(); ++i)
-        nameOfFacility.emplace(gPoolArray[i].pool_abbr.trimmed().toStdString(),
-                               gPoolArray[i].pool_name.toUpper().toStdString());
+    for (const FacilityEntry &f : FacilityRows())
+        nameOfFacility.emplace(f.pool_abbr.trimmed().toStdString(), f.pool_name.toUpper().toStdString());
     const auto trimmed = [](const char *t) {
         std::string_view v(t ? t : "");
         while (!v.empty() && v.front() == ' ')
@@ -199,8 +199,9 @@ struct RawLists
 RawLists copyRawLists()
 {
     RawLists l;
-    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
-        const InvoiceCodeEntry &e = gInvCodeArray[i];
+    const QList<InvoiceCodeEntry> categories = InvoiceCategorySlots();
+    for (qsizetype i = 1; i < categories.size(); ++i) {
+        const InvoiceCodeEntry &e = categories[i];
         l.category.emplace(e.invoice_abbr.trimmed().toStdString(), std::make_pair(e.invoice_reportname, e.row_no));
     }
     for (int row = 1; row <= 5; ++row)

@@ -19,6 +19,7 @@
 #include "bench_support.h"
 #include "core/code_list_state.h"
 #include "core/connections.h"
+#include "core/lookups.h"
 #include "core/session_state.h"
 #include "first_paint.h"
 #include "invoices/close_out.h"
@@ -325,8 +326,9 @@ void BM_CloseOut_Raw(benchmark::State &state)
     accounts.back() = ']';
     std::string desc = "CASE";
     std::vector<std::string> descParams;
-    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
-        const InvoiceCodeEntry &e = gInvCodeArray.at(i);
+    const QList<InvoiceCodeEntry> categories = InvoiceCategorySlots();
+    for (qsizetype i = 1; i < categories.size(); ++i) {
+        const InvoiceCodeEntry &e = categories.at(i);
         if (e.invoice_abbr.trimmed().isEmpty())
             continue;
         desc += " WHEN TRIM(t.trans_abbr) = ? COLLATE BINARY THEN ?";

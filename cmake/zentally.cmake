@@ -134,10 +134,28 @@ function(zt_link_all)
   endwhile()
 
   zt_check_no_widget_sources("${_libraries}" "${_no_widgets}")
+  zt_check_code_list_sources()
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/widget_includes.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/widget_links.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/code_list_reads.cmake)
+
+# The code lists in memory are named only by their own files: every other
+# source of the program and the benchmarks reads them through the lookups.
+# Every fault is listed with its file and line, and the configure fails.
+function(zt_check_code_list_sources)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+    ${PROJECT_SOURCE_DIR}/bench/*.cpp ${PROJECT_SOURCE_DIR}/bench/*.h)
+  set(_faults "")
+  zt_check_code_list_reads(_faults ROOT ${PROJECT_SOURCE_DIR} SOURCES ${_sources}
+    ALLOWED src/core/code_list_state.h src/core/lookups.cpp src/shell/code_lists.cpp src/core/globals.cpp)
+  if(_faults)
+    list(JOIN _faults "\n" _detail)
+    message(FATAL_ERROR "The code lists in memory named outside their lookups:\n${_detail}")
+  endif()
+endfunction()
 
 # A library built without widgets must not include a widget header either,
 # which the include path alone does not stop when the header is one of ours

@@ -186,7 +186,7 @@ QString BalanceLine(const CategoryBalances &balances)
 {
     QString line;
     for (int n = 1; n <= 5; ++n) {
-        const QString caption = n < gInvCodeArray.size() ? gInvCodeArray[n].invoice_reportname.trimmed() : QString();
+        const QString caption = InvoiceCategoryAt(n).invoice_reportname.trimmed();
         line += (n == 1 ? QStringLiteral(" |  ") : QStringLiteral("  |  ")) + caption + QStringLiteral(":  ")
             + FormatBalance(balances[size_t(n - 1)], true);
     }

@@ -34,7 +34,7 @@ BalanceRecomputation ReadAccountBalances(db::Database &dataDb, qint32 familyNo);
 // Recomputes the account `familyNo`: for each category row n (1 to 5),
 // prevbal_n plus the charges less the credits of the account's rows in
 // Transaction whose code is the code of category row n in the loaded list
-// (gInvCodeArray). Codes of no loaded category (an empty code, "B") count
+// (the invoice categories in memory). Codes of no loaded category (an empty code, "B") count
 // toward no balance; an empty amount counts as 0. Writes only the curbal_
 // columns that are Null or hold another value, in one transaction; an
 // account whose stored balances are right is only read (no write lock is

@@ -3,6 +3,7 @@
 #include "billing/fee_pricing.h"
 #include "core/amount_text.h"
 #include "core/code_list_state.h"
+#include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
@@ -31,7 +32,7 @@ QString codeAndDesc(const GroupCodeEntry &g)
 QList<GroupCodeEntry> codesOfType(quint8 type)
 {
     QList<GroupCodeEntry> out;
-    for (const GroupCodeEntry &g : gGroupArray) {
+    for (const GroupCodeEntry &g : GroupCodeRows()) {
         if (g.Type == type && !g.Abbr.isEmpty())
             out.append(g);
     }

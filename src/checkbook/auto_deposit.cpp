@@ -50,9 +50,10 @@ qint32 DefaultIncomeCategory(const QString &invoiceDesc)
     if (wanted.isEmpty())
         return 0;
     QList<CategoryEntry> income;
-    for (qsizetype i = 1; i < gInvSubArray.size(); ++i)
-        if (gInvSubArray[i].kind == QLatin1String("C") && gInvSubArray[i].type == QLatin1String("I"))
-            income << gInvSubArray[i];
+    const QList<CategoryEntry> all = CategoryList();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        if (all[i].kind == QLatin1String("C") && all[i].type == QLatin1String("I"))
+            income << all[i];
     std::stable_sort(income.begin(), income.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
         return a.desc.trimmed().compare(b.desc.trimmed(), Qt::CaseInsensitive) < 0;
     });

@@ -12,7 +12,10 @@
 namespace zt {
 
 // The code lists in memory, each filled and replaced as a whole by its
-// loader (shell/code_lists.h) and read through the lookups (shell/lookups.h).
+// loader (shell/code_lists.h) and read only through the lookups
+// (core/lookups.h): no other source names them (the configure step checks,
+// cmake/code_list_reads.cmake), so that every use goes through the one look
+// whether the club moved.
 
 // One row of GroupCodes.
 struct GroupCodeEntry
@@ -68,12 +71,15 @@ struct CategoryEntry
     QString kind;
 };
 
-// The lists a lookup can miss a code in.
+// The lists in memory. A lookup can miss a code in the first four; the
+// special fee codes and the canned descriptions are only read whole.
 enum class CodeList {
     Groups,
     Facilities,
     InvoiceCodes,
-    Categories
+    Categories,
+    PayCodes,
+    TranDescs
 };
 
 // What a lookup looked for and its list did not hold.
@@ -127,6 +133,12 @@ struct CodeLists
     // last read (-1: that read did not complete). A table without an entry
     // belongs to a list not read from this club.
     QHash<QString, qint64> readAtChanges;
+    // The club's stamp (data_version and this connection's own changes)
+    // when its counts were last found to match the lists, and the
+    // connection it was taken on: while the stamp stands, nothing was
+    // committed since and the counts need no look-up.
+    ClubStamp lookedAt{-1, -1};
+    const void *lookedAtClub = nullptr;
 };
 
 inline CodeLists gCodeLists;

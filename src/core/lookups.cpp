@@ -5,7 +5,12 @@
 #include "platform/db/case_fold.h"
 #include "platform/db/db_error.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScopeGuard>
+
+#include <exception>
 
 namespace zt {
 
@@ -14,6 +19,9 @@ namespace {
 const QString kNotFound = QStringLiteral(" ");
 
 int gListsOnlyDepth = 0;
+// How many times each list was put in place, for the whole run (not reset
+// with the lists: a copy made before a reset must not pass for current).
+quint64 gListReads[6] = {};
 quint64 gKeptMisses = 0; // how many misses lookups that kept to the lists kept, ever
 
 QString missKey(const CodeMiss &m)
@@ -32,6 +40,8 @@ bool namesNothing(const CodeMiss &m)
         return m.kind == QLatin1String("R") ? m.number < 1 || m.number > 5 : m.code.trimmed().isEmpty();
     case CodeList::Groups:
     case CodeList::Facilities: return m.code.trimmed().isEmpty();
+    case CodeList::PayCodes:
+    case CodeList::TranDescs: return true; // read whole, never asked for by code
     }
     return true;
 }
@@ -145,7 +155,101 @@ const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
     return e;
 }
 
+// The look of FreshenCodeLists() from an event filter, which nothing may
+// leave: whatever goes wrong leaves the lists as they were read.
+void lookAtClub()
+{
+    try {
+        FreshenCodeLists();
+    } catch (const std::exception &) {
+    }
+}
+
+// Looks at the club before the input that starts a command reaches its
+// window: a key, a click or a shortcut.
+class InputLook final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: lookAtClub(); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<InputLook> gInputLook;
+
 } // namespace
+
+void WatchClubAtInput()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || gInputLook)
+        return;
+    gInputLook = new InputLook(app);
+    app->installEventFilter(gInputLook);
+}
+
+quint64 CodeListReads(CodeList list)
+{
+    return gListReads[int(list)];
+}
+
+QList<GroupCodeEntry> GroupCodeRows()
+{
+    return gGroupArray.isEmpty() ? gGroupArray : gGroupArray.first(gGroupArray.size() - 1);
+}
+
+QList<FacilityEntry> FacilityRows()
+{
+    return gPoolArray.isEmpty() ? gPoolArray : gPoolArray.first(gPoolArray.size() - 1);
+}
+
+QList<PayCodeEntry> PayCodeRows()
+{
+    return gPayCodeArray.isEmpty() ? gPayCodeArray : gPayCodeArray.first(gPayCodeArray.size() - 1);
+}
+
+QList<InvoiceCodeEntry> InvoiceCategorySlots()
+{
+    return gInvCodeArray;
+}
+
+InvoiceCodeEntry InvoiceCategoryAt(int row)
+{
+    return row >= 1 && row < gInvCodeArray.size() ? gInvCodeArray.at(row) : InvoiceCodeEntry{};
+}
+
+QList<CategoryEntry> CategoryList()
+{
+    return gInvSubArray;
+}
+
+QStringList TranDescriptions()
+{
+    return gTranDescArray;
+}
+
+bool HasKeptCodeMisses()
+{
+    return !gCodeLists.keptMisses.isEmpty();
+}
+
+void ForgetKeptCodeMisses()
+{
+    gCodeLists.keptMisses.clear();
+}
 
 bool FreshenCodeLists()
 {
@@ -292,6 +396,7 @@ bool ListsOnlyLookups::missed() const
 
 void CodeListRead(CodeList list, const void *club)
 {
+    ++gListReads[int(list)];
     gCodeLists.club = club;
     for (auto it = gCodeLists.absent.begin(); it != gCodeLists.absent.end();)
         it = it.key().startsWith(QString::number(int(list)) + QLatin1Char('|')) ? gCodeLists.absent.erase(it) : ++it;
@@ -312,6 +417,8 @@ bool ReadKeptCodeMisses()
                                                      : findInvoiceByCode(miss.code) != nullptr;
             break;
         case CodeList::Categories: listed = findCategory(miss.number, miss.kind); break;
+        case CodeList::PayCodes:
+        case CodeList::TranDescs: listed = true; break;
         }
         if (!listed && readMissed(miss))
             read = true;

@@ -5,8 +5,10 @@
 // false for a flag; callers trim where they compare. The first match,
 // lowest index, wins when codes repeat.
 //
-// The lists are read when the club opens and again by the windows that
-// change them, so another workstation may have added a code since. A code
+// The lists are read when the club opens, again by the windows that change
+// them, and again whenever the look of FreshenCodeLists() (below; run before
+// every key and click) finds that the club changed their tables. Between
+// looks another workstation may have added a code. A code
 // a list does not hold is asked for in the club (through the reader the
 // loaders install, and only while the lists came from the open club); when
 // the club holds it, its list is read again and searched again. A code the
@@ -17,6 +19,7 @@
 #include "core/code_list_state.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -67,16 +70,61 @@ void CodeListRead(CodeList list, const void *club);
 // again. Throws DbError; the misses not asked for yet stay kept.
 bool ReadKeptCodeMisses();
 
-// Before a list is offered (a drop-down or a filter filled, a default
-// chosen): the lists the club's code tables changed since they were read
-// are read again, at the cost of one look-up when nothing changed. Does
-// nothing while lookups keep to the lists, while a look is under way
-// already, or where the lists did not come from the open club. It never
-// waits for another workstation's lock: a look or read that fails (kept
-// out, or any other error) leaves the lists as they are, to be looked at
-// again next time.
+// The one look whether the club moved: the lists whose code tables the
+// club changed since they were read are read again, each whole. First a
+// look at whether anything was committed at all (another connection's
+// commit by the club's data_version, this connection's own by its count of
+// changes), which costs no read of a table; only when something was, the
+// club's counts of the changes of its code tables are read, and only the
+// lists whose tables moved are read anew. Anyone who is about to use the
+// lists (a list offered, an idle window redrawn from them) may call it; the
+// program also calls it at every key, click and shortcut the user gives
+// (WatchClubAtInput), so a command, a report, a store or the close-out
+// started by the user uses what the club holds. Does nothing while lookups
+// keep to the lists (a paint), while a look is under way already, while
+// the club's connection is lent to a worker, or where the lists did not
+// come from the open club. It never waits for another workstation's lock:
+// a look or read that fails (kept out, or any other error) leaves the lists
+// as they are, to be looked at again next time.
 // True when a list was read again.
 bool FreshenCodeLists();
+
+// Installs, once, the look of FreshenCodeLists() before every key press,
+// mouse press or release and shortcut the application is given. Does
+// nothing without an application object. The loaders install it.
+void WatchClubAtInput();
+
+// How many times `list` was put in place whole since the program started:
+// whatever was made from a list (a drop-down filled, a window's own list of
+// payroll categories) stands while this is unchanged.
+quint64 CodeListReads(CodeList list);
+
+// The lists as they stand in memory, each a copy (unchanged when its list
+// is read again), for the uses that walk a whole list. No look at the
+// club: see FreshenCodeLists().
+// Every group code, of all types, in the list's order (no end record).
+QList<GroupCodeEntry> GroupCodeRows();
+// Every facility in the list's order (no end record).
+QList<FacilityEntry> FacilityRows();
+// Every special fee code in the list's order (no end record).
+QList<PayCodeEntry> PayCodeRows();
+// The invoice categories as held: index r the category of row r (1 to 5),
+// index 0 empty; a single empty record when the club has none.
+QList<InvoiceCodeEntry> InvoiceCategorySlots();
+// The category held at row 1 to 5 (an empty record for any other row or
+// one the club lacks).
+InvoiceCodeEntry InvoiceCategoryAt(int row);
+// The combined category list as held: the blank entry at index 0, then
+// invoice subcategories, checkbook categories, subcategories and accounts.
+QList<CategoryEntry> CategoryList();
+// The canned transaction descriptions in order ("Payment" alone when none).
+QStringList TranDescriptions();
+
+// Drops the misses kept by lookups that kept to the lists (the club could
+// not be asked): the next drawing that misses them keeps them again.
+void ForgetKeptCodeMisses();
+// Whether misses are kept for ReadKeptCodeMisses() to ask the club about.
+bool HasKeptCodeMisses();
 
 // Invoice categories (indexes 1 to 5), matched by the trimmed code, case included.
 QString GetInvoiceReportName(const QString &code); // both report lines joined

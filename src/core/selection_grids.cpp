@@ -110,8 +110,7 @@ void LoadGroupSelectGrid(int gridType, GridArray &grid)
     FreshenCodeLists();
     startGrid(grid, 2, QStringLiteral("---"), gridType == 1 ? QStringLiteral("Undefined") : QStringLiteral("Generic"));
     // The list's last record is its empty end record.
-    for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i) {
-        const GroupCodeEntry &g = gGroupArray[i];
+    for (const GroupCodeEntry &g : GroupCodeRows()) {
         if (g.Type != gridType)
             continue;
         const int row = appendRow(grid);
@@ -124,7 +123,7 @@ void LoadChkSelectGrid(const QString &kinds, const QString &accountTypes, GridAr
 {
     FreshenCodeLists();
     startGrid(grid, 3, 0, gReportWordReader ? gReportWordReader(QStringLiteral("l_other")) : QString());
-    for (const CategoryEntry &e : gInvSubArray) {
+    for (const CategoryEntry &e : CategoryList()) {
         if (e.kind.isEmpty() || !kinds.contains(e.kind))
             continue;
         const bool account = e.kind == QLatin1String("A");

@@ -2,6 +2,7 @@
 
 #include "core/code_list_state.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "invoices/statement/report_texts.h"
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
@@ -30,8 +31,9 @@ namespace {
 QString CopySql(const QString &from, QVariantList &descParams)
 {
     QString cases;
-    for (qsizetype i = 1; i < gInvCodeArray.size(); ++i) {
-        const InvoiceCodeEntry &e = gInvCodeArray.at(i);
+    const QList<InvoiceCodeEntry> categories = InvoiceCategorySlots();
+    for (qsizetype i = 1; i < categories.size(); ++i) {
+        const InvoiceCodeEntry &e = categories.at(i);
         if (e.invoice_abbr.trimmed().isEmpty())
             continue;
         cases += QStringLiteral(" WHEN TRIM(t.trans_abbr) = ? COLLATE BINARY THEN ?");

@@ -110,6 +110,8 @@ Which whichOf(CodeList list)
     case CodeList::Facilities: return Which::Pools;
     case CodeList::InvoiceCodes: return Which::InvoiceCodes;
     case CodeList::Categories: return Which::Categories;
+    case CodeList::PayCodes: return Which::PayCodes;
+    case CodeList::TranDescs: return Which::TranDescs;
     }
     Q_UNREACHABLE();
 }
@@ -148,6 +150,10 @@ void noteRead(db::Database &club, const std::optional<ChangeCounts> &counts, Whi
         }
     }
     gCodeLists.clubCounts = kept;
+    // A read that did not complete, or whose counts are unknown, is looked
+    // at again at the next look whether or not anything is committed.
+    if (!counts || !complete)
+        gCodeLists.lookedAt = {-1, -1};
     for (const QString &table : tablesOf(list)) {
         if (kept)
             gCodeLists.readAtChanges.insert(table, counts && complete ? counts->value(table, 0) : -1);
@@ -314,6 +320,8 @@ public:
                     > 0;
             }
             return false;
+        case CodeList::PayCodes:
+        case CodeList::TranDescs: return false;
         }
         return false;
     }
@@ -336,7 +344,12 @@ public:
         // fails at once, and the lists offered are those read before (the
         // window's own reads wait and ask as they do).
         const db::NoLockWait noWait(club);
-        // The one look-up when nothing changed.
+        // Nothing committed since the counts were last found to match: no
+        // table is read at all.
+        const ClubStamp stamp = clubState();
+        if (gCodeLists.lookedAtClub == &club && gCodeLists.lookedAt == stamp)
+            return false;
+        // The one look-up of a table when something was committed.
         const ChangeCounts counts = CodeChangeCounts(club);
         bool read = false;
         for (const ListTables &l : kListTables) {
@@ -355,6 +368,10 @@ public:
             noteRead(club, counts, l.list, true);
             read = true;
         }
+        // Every list stands at these counts (a read that failed threw
+        // before this, so the next look reads the counts again).
+        gCodeLists.lookedAt = stamp;
+        gCodeLists.lookedAtClub = &club;
         return read;
     }
 
@@ -366,16 +383,14 @@ private:
         switch (list) {
         case Which::Groups: gGroupArray = readWithEndRecord<GroupCodeEntry>(club, kGroupsQuery, fillGroup); break;
         case Which::Pools: gPoolArray = readWithEndRecord<FacilityEntry>(club, kPoolsQuery, fillPool); break;
-        case Which::PayCodes:
-            gPayCodeArray = readWithEndRecord<PayCodeEntry>(club, kPayCodesQuery, fillPayCode);
-            return;
+        case Which::PayCodes: gPayCodeArray = readWithEndRecord<PayCodeEntry>(club, kPayCodesQuery, fillPayCode); break;
         case Which::TranDescs: {
             const db::ResultSet rs = club.select(kTranDescsQuery);
             QStringList descs;
             for (int i = 0; i < rs.size(); ++i)
                 descs << rs.value(i, QStringLiteral("desc_name")).toString();
             gTranDescArray = descs.isEmpty() ? QStringList{QStringLiteral("Payment")} : descs;
-            return;
+            break;
         }
         case Which::InvoiceCodes: {
             const db::ResultSet rs = club.select(kInvoiceCodesQuery);
@@ -404,8 +419,8 @@ private:
         case Which::Pools: CodeListRead(CodeList::Facilities, &club); break;
         case Which::InvoiceCodes: CodeListRead(CodeList::InvoiceCodes, &club); break;
         case Which::Categories: CodeListRead(CodeList::Categories, &club); break;
-        case Which::PayCodes:
-        case Which::TranDescs: break;
+        case Which::PayCodes: CodeListRead(CodeList::PayCodes, &club); break;
+        case Which::TranDescs: CodeListRead(CodeList::TranDescs, &club); break;
         }
     }
 };
@@ -418,6 +433,9 @@ void listRead(CodeList list, db::Database &dataDb)
 {
     gCodeMissReader = &gClubCodeReader;
     CodeListRead(list, &dataDb);
+    // The next look reads the counts again, whatever connection this is.
+    gCodeLists.lookedAt = {-1, -1};
+    WatchClubAtInput();
 }
 
 } // namespace
@@ -442,7 +460,7 @@ void GetPayCodes(db::Database &dataDb)
 {
     const std::optional<ChangeCounts> counts = countsBeforeRead(dataDb);
     const bool complete = loadWithEndRecord("basUtil.GetPayCodes", dataDb, kPayCodesQuery, gPayCodeArray, fillPayCode);
-    gCodeMissReader = &gClubCodeReader;
+    listRead(CodeList::PayCodes, dataDb);
     noteRead(dataDb, counts, Which::PayCodes, complete);
 }
 
@@ -510,7 +528,7 @@ bool gLoadTranDescArray(db::Database &dataDb)
                 gTranDescArray.append(name);
         });
     }
-    gCodeMissReader = &gClubCodeReader;
+    listRead(CodeList::TranDescs, dataDb);
     noteRead(dataDb, counts, Which::TranDescs, !guard.failed());
     return true;
 }

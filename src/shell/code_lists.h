@@ -1,7 +1,6 @@
 #pragma once
-// The loaders of the code lists in memory (gGroupArray, gPoolArray,
-// gPayCodeArray, gInvCodeArray, gInvSubArray, gTranDescArray of
-// shell/globals.h). Each reads the open club database and replaces its list
+// The loaders of the code lists in memory (core/code_list_state.h, read
+// elsewhere only through the lookups of core/lookups.h). Each reads the open club database and replaces its list
 // as a whole. Errors go to the error reporter under the loader's context
 // text ("basUtil.GetGroups", ...); by the answer the failing step is
 // retried, skipped (the list keeps what it got) or the loader leaves.

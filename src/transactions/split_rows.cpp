@@ -45,7 +45,7 @@ QString CommitSplitCell(GridArray &rows, int row, int column, const QString &typ
             rows.setValue(row, SplitColCatPtr, QStringLiteral("0"));
             return {};
         }
-        for (const CategoryEntry &e : gInvSubArray) {
+        for (const CategoryEntry &e : CategoryList()) {
             if (e.kind == QLatin1String("C") && sameText(e.desc + QLatin1Char(' ') + e.type, text)) {
                 rows.setValue(row, SplitColCatPtr, QString::number(e.ptr));
                 const QString suffix = e.type == QLatin1String("I") ? QStringLiteral("  (Income)")
@@ -69,7 +69,7 @@ QString CommitSplitCell(GridArray &rows, int row, int column, const QString &typ
             return {};
         }
         const QString kind = checkbook ? QStringLiteral("S") : QStringLiteral("I");
-        for (const CategoryEntry &e : gInvSubArray) {
+        for (const CategoryEntry &e : CategoryList()) {
             if (e.kind == kind && sameText(e.desc, text)) {
                 rows.setValue(row, SplitColSubPtr, QString::number(e.ptr));
                 rows.setValue(row, SplitColSubcat, e.desc);

@@ -456,13 +456,16 @@ QStringList tablesRead(const QStringList &statements)
 
 } // namespace
 
-// Before a list is offered, one look-up at the club's count of changes of
-// its code tables tells whether the lists still stand: nothing more is read
-// while nothing the lists hold changed, and only the lists whose tables
-// changed are read again when something did.
+// Whether the club moved is told first by its data_version (this
+// connection's own changes aside), which reads no table: only when another
+// connection committed, one look-up at the club's count of changes of its
+// code tables tells whether the lists still stand, and only the lists whose
+// tables changed are read again.
 TEST_F(CodesAddedElsewhere, AListOfferedIsReadAgainOnlyWhenItsTablesChanged)
 {
     StatementLog log(*gDataDB);
+    const QString look = QStringLiteral("PRAGMA data_version");
+    const QString counts = QStringLiteral("_zt_code_changes");
     const struct
     {
         const char *what;
@@ -470,25 +473,28 @@ TEST_F(CodesAddedElsewhere, AListOfferedIsReadAgainOnlyWhenItsTablesChanged)
         bool read;
         QStringList tables; // read at the next offer
     } steps[] = {
-        {"nothing", nullptr, false, {"_zt_code_changes"}},
-        {"nothing again", nullptr, false, {"_zt_code_changes"}},
+        // The first look since the lists were read takes the counts.
+        {"nothing", nullptr, false, {look, counts}},
+        {"nothing again", nullptr, false, {look}},
+        {"nothing still", nullptr, false, {look}},
         {"a facility added",
          "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('NOR', 'North Pool')",
          true,
-         {"_zt_code_changes", "PoolCodes"}},
-        {"an account's row", "INSERT INTO Family (acct_no) VALUES (7)", false, {"_zt_code_changes"}},
-        {"an account balance", "UPDATE ChkAccount SET cur_balance = 100", false, {"_zt_code_changes"}},
+         {look, counts, "PoolCodes"}},
+        {"nothing after it", nullptr, false, {look}},
+        {"an account's row", "INSERT INTO Family (acct_no) VALUES (7)", false, {look, counts}},
+        {"an account balance", "UPDATE ChkAccount SET cur_balance = 100", false, {look, counts}},
         {"a category renamed",
          "UPDATE ChkCategories SET cat_desc = 'Fees Paid' WHERE cat_desc = 'Dues'",
          true,
-         {"_zt_code_changes", "InvoiceSubCategories", "ChkCategories", "ChkSubCategories", "ChkAccount"}},
+         {look, counts, "InvoiceSubCategories", "ChkCategories", "ChkSubCategories", "ChkAccount"}},
         // The descriptions were not read from this club yet: the account
         // browser reads them when it opens.
-        {"a description added", "INSERT INTO Descriptions (desc_name) VALUES ('Raffle')", false, {"_zt_code_changes"}},
+        {"a description added", "INSERT INTO Descriptions (desc_name) VALUES ('Raffle')", false, {look, counts}},
         {"a group added",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'PR', 0)",
          true,
-         {"_zt_code_changes", "GroupCodes"}},
+         {look, counts, "GroupCodes"}},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
@@ -503,12 +509,19 @@ TEST_F(CodesAddedElsewhere, AListOfferedIsReadAgainOnlyWhenItsTablesChanged)
                             [](const CategoryEntry &e) { return e.desc == "Fees Paid" && e.kind == "C"; }));
     EXPECT_TRUE(log.take().isEmpty()); // found in the lists as read
 
+    // This connection's own change of a code table is seen as well.
+    gDataDB->execute("INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('SOU', 'South Pool')");
+    log.take();
+    EXPECT_TRUE(FreshenCodeLists());
+    EXPECT_EQ(tablesRead(log.take()), (QStringList{look, counts, "PoolCodes"}));
+    EXPECT_EQ(GetFacilityName("SOU"), "South Pool");
+
     // Read by the account browser, the descriptions follow the club too.
     ASSERT_TRUE(gLoadTranDescArray(*gDataDB));
     other->execute("INSERT INTO Descriptions (desc_name) VALUES ('Auction')");
     log.take();
     EXPECT_TRUE(FreshenCodeLists());
-    EXPECT_EQ(tablesRead(log.take()), (QStringList{"_zt_code_changes", "Descriptions"}));
+    EXPECT_EQ(tablesRead(log.take()), (QStringList{look, counts, "Descriptions"}));
     EXPECT_EQ(gTranDescArray, (QStringList{"Auction", "Raffle"}));
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -111,9 +112,14 @@ private:
     }
     // A commit that did not land is rolled back.
     static void rolledBack(void *self) { static_cast<TakenAfterFirstCommit *>(self)->m_committed = false; }
-    static int statement(unsigned, void *self, void *, void *)
+    static int statement(unsigned, void *self, void *, void *sql)
     {
         auto *t = static_cast<TakenAfterFirstCommit *>(self);
+        // The code lists' look whether the club moved, which any key or
+        // click runs, is no part of the command's work and never waits.
+        const char *text = static_cast<const char *>(sql);
+        if (text && (std::strstr(text, "data_version") || std::strstr(text, "_zt_code_changes")))
+            return 0;
         // Out of every transaction again: the commit has landed.
         if (t->m_committed && !t->m_taken && sqlite3_get_autocommit(t->m_db)) {
             t->m_taken = true;

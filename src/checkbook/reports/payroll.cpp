@@ -120,7 +120,7 @@ QString inList(const QList<qint32> &values, QVariantList &params)
 QList<qint32> CreatePayrollCats()
 {
     QList<qint32> out;
-    for (const CategoryEntry &e : gInvSubArray) {
+    for (const CategoryEntry &e : CategoryList()) {
         if (!e.desc.toUpper().contains(QLatin1String("PAYROLL")))
             continue;
         if (e.kind == QLatin1String("C"))
@@ -134,7 +134,7 @@ QList<qint32> CreatePayrollCats()
 QList<qint32> CreatePayrollSubCats()
 {
     QList<qint32> out;
-    for (const CategoryEntry &e : gInvSubArray) {
+    for (const CategoryEntry &e : CategoryList()) {
         const QString desc = e.desc.toUpper();
         if (e.kind == QLatin1String("S")
             && (desc.contains(QLatin1String("GROSS")) || desc.contains(QLatin1String("SALARY"))))

@@ -72,21 +72,33 @@ frmChkDailyDeposit::frmChkDailyDeposit(db::Database &club, qint32 acctNo, QWidge
         m_cat[i]->setObjectName(QStringLiteral("cboChkCat_%1").arg(i));
         m_cat[i]->setMinimumWidth(200);
         m_cat[i]->addRow(QStringLiteral(";0"));
-        QList<CategoryEntry> income;
         FreshenCodeLists();
-        for (qsizetype k = 1; k < gInvSubArray.size(); ++k)
-            if (gInvSubArray[k].kind == QLatin1String("C") && gInvSubArray[k].type == QLatin1String("I"))
-                income << gInvSubArray[k];
-        std::stable_sort(income.begin(), income.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
-            return a.desc.trimmed().compare(b.desc.trimmed(), Qt::CaseInsensitive) < 0;
-        });
-        const qint32 preferred = checkbook::DefaultIncomeCategory(name->text());
+        // The income categories by name, made again as the list opens after
+        // another workstation changed them.
+        FillFromCodeLists(
+            *m_cat[i], {CodeList::Categories},
+            [] {
+                QList<CategoryEntry> income;
+                const QList<CategoryEntry> all = CategoryList();
+                for (qsizetype k = 1; k < all.size(); ++k)
+                    if (all[k].kind == QLatin1String("C") && all[k].type == QLatin1String("I"))
+                        income << all[k];
+                std::stable_sort(income.begin(), income.end(), [](const CategoryEntry &a, const CategoryEntry &b) {
+                    return a.desc.trimmed().compare(b.desc.trimmed(), Qt::CaseInsensitive) < 0;
+                });
+                QList<QStringList> rows;
+                for (const CategoryEntry &e : income)
+                    rows << QStringList{e.desc.trimmed(), QString::number(e.ptr)};
+                return rows;
+            },
+            1);
+        const QString preferred = QString::number(checkbook::DefaultIncomeCategory(name->text()));
         int chosen = 0;
-        for (const CategoryEntry &e : income) {
-            m_cat[i]->addRow(QStringList{e.desc.trimmed(), QString::number(e.ptr)});
-            if (e.ptr == preferred)
-                chosen = m_cat[i]->listCount() - 1;
-        }
+        for (int r = 1; r < m_cat[i]->listCount(); ++r)
+            if (m_cat[i]->column(r, 1) == preferred) {
+                chosen = r;
+                break;
+            }
         m_cat[i]->setColWidths(QStringLiteral("20;0")); // the category's key is the value, not shown
         m_cat[i]->setListBoxWidth(220);
         m_cat[i]->setListIndex(chosen);

@@ -1,6 +1,7 @@
 #include "interchange/read/athlete_matcher.h"
 
 #include "core/code_list_state.h"
+#include "core/lookups.h"
 #include "interchange/read/field_kinds.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
@@ -192,8 +193,8 @@ qint32 gFindAthMatch(db::Database &club, const QString &regId, const QString &la
 
 void AddImportGroupCode(db::Database &club, int type, const QString &abbr, const QString &desc)
 {
-    for (qsizetype i = 0; i + 1 < gGroupArray.size(); ++i)
-        if (gGroupArray[i].Type == type && db::sameApartFromCase(TrimBlanks(gGroupArray[i].Abbr).toString(), abbr))
+    for (const GroupCodeEntry &g : GroupCodeRows())
+        if (g.Type == type && db::sameApartFromCase(TrimBlanks(g.Abbr).toString(), abbr))
             return;
     const QVariant present =
         club.scalar(QStringLiteral("SELECT COUNT(*) FROM GROUPCODES WHERE Abbr = ? AND Type = ?"), {abbr, type});

@@ -39,14 +39,14 @@ void askAfter(int ms)
                 noWait.emplace(*gDataDB);
             read = ReadKeptCodeMisses();
         } catch (const db::DbError &e) {
-            if (e.number() == dberr::Locked && !gCodeLists.keptMisses.isEmpty()) {
+            if (e.number() == dberr::Locked && HasKeptCodeMisses()) {
                 // Kept out by another workstation's lock: the codes kept
                 // are asked for again a few milliseconds later, in the
                 // first gap its commits leave.
                 askAfter(lookSpacing().nextMs());
                 return;
             }
-            gCodeLists.keptMisses.clear(); // kept again by the next drawing that misses them
+            ForgetKeptCodeMisses(); // kept again by the next drawing that misses them
             return;
         }
         lookSpacing().reset();

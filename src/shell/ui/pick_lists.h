@@ -8,8 +8,14 @@
 // single controls are cboTranDesc, CSCboCountry, CSCboState and CSCboLSC.
 // A window without the named control makes the loader throw NumberedError
 // (340 for a missing element, 424 for a missing single control).
+#include "core/code_list_state.h"
+
+#include <QList>
 #include <QString>
 
+#include <functional>
+
+class QComboBox;
 class QWidget;
 
 namespace zt::db {
@@ -34,6 +40,29 @@ inline const QString kLSCCombo = QStringLiteral("CSCboLSC");
 
 // The object name of element n of a control array: "<name>_<n>".
 QString ControlElementName(const QString &name, int element);
+
+// Every drop-down these loaders fill from the code lists in memory is filled
+// again, from the lists as they stand, when the user opens it after its list
+// was read anew (another workstation changed the club: platform/ui/
+// refill_on_open.h); the loader's rows are put in place of those it added,
+// the window's own rows stay, and the choice is kept by its code (a
+// checkbook category's by its pointer) where it still exists (else row 0 is
+// chosen, and the window hears of the change).
+
+// A plain drop-down a window fills itself from the code lists, its rows
+// carrying their codes as item data: `fill` puts its rows in the emptied
+// box now, and again the same way when the user opens it after one of
+// `lists` was read anew. The choice is kept by its item data where it still
+// exists; else the first row is chosen, and the window hears of the change.
+void FillFromCodeLists(QComboBox &combo, const QList<CodeList> &lists, std::function<void(QComboBox &)> fill);
+
+// A multi-column drop-down a window fills itself from the code lists: the
+// rows `rows` makes (each as its columns) are appended now, and put again in
+// their place, made anew, when the user opens the drop-down after one of
+// `lists` was read anew; the window's own rows stay, and the choice is kept
+// by the code in its column `keyColumn`, as for the loaders' rows.
+void FillFromCodeLists(ui::MultiColumnCombo &combo, const QList<CodeList> &lists,
+                       std::function<QList<QStringList>()> rows, int keyColumn = 0);
 
 // The drop-down `name` (element < 0) or its element `element` on `window`.
 // Throws NumberedError 424 / 340 when the window has no such control.

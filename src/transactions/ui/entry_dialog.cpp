@@ -229,7 +229,7 @@ void frmFamAddEditTran::showCodeDescription()
 void frmFamAddEditTran::ShowAccountBalancesPanel()
 {
     for (int r = 1; r <= 5; ++r) {
-        const QString name = r < gInvCodeArray.size() ? gInvCodeArray[r].invoice_desc.trimmed() : QString();
+        const QString name = InvoiceCategoryAt(r).invoice_desc.trimmed();
         m_names[r]->setText(name + QStringLiteral(" :"));
         m_balances[r]->setText(FormatBalance(m_totals.balances[size_t(r - 1)], false));
     }

@@ -73,7 +73,7 @@ public:
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(10);
         FreshenCodeLists();
-        for (const CategoryEntry &e : gInvSubArray) {
+        for (const CategoryEntry &e : CategoryList()) {
             if (column == SplitColCategory && e.kind == QLatin1String("C"))
                 box->addItem(
                     e.desc

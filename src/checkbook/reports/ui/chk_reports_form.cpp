@@ -7,6 +7,7 @@
 #include "checkbook/reports/ui/budget_editor.h"
 #include "core/date_text.h"
 #include "core/error_guard.h"
+#include "core/lookups.h"
 #include "core/selection_grids.h"
 #include "languages/report_db_text.h"
 #include "languages/translation_db.h"
@@ -293,7 +294,11 @@ void frmChkReports::setAcctName(const QString &name)
 
 bool frmChkReports::LoadLists()
 {
-    if (m_loaded)
+    // Made again once the categories were read anew (a payroll category
+    // added or renamed at another workstation while the window is open):
+    // the ticks of the employees stand in the club, so they come back.
+    const quint64 categoriesRead = CodeListReads(CodeList::Categories);
+    if (m_loaded && m_payrollListsFrom == categoriesRead)
         return true;
     m_payrollCats = CreatePayrollCats();
     m_payrollSubCats = CreatePayrollSubCats();
@@ -306,6 +311,7 @@ bool frmChkReports::LoadLists()
         return false;
     m_employees = *employees;
     m_loaded = true;
+    m_payrollListsFrom = categoriesRead;
     return true;
 }
 

@@ -88,6 +88,8 @@ private:
     GridArray m_catSel;
     QString m_selectionPath;
     bool m_loaded = false;
+    // The read of the category list the payroll lists were made from.
+    quint64 m_payrollListsFrom = 0;
     QList<qint32> m_payrollCats;
     QList<qint32> m_payrollSubCats;
     GridArray m_employees;

@@ -11,6 +11,7 @@
 #include "platform/grid/column_fit.h"
 #include "platform/prompt/prompter.h"
 #include "platform/ui/dialog_buttons.h"
+#include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
@@ -43,11 +44,14 @@ enum Column {
 
 void fillFacilities(QComboBox *box)
 {
-    box->addItem(QStringLiteral(" "), QString());
     FreshenCodeLists();
-    for (const FacilityEntry &f : gPoolArray)
-        if (!f.pool_abbr.trimmed().isEmpty())
-            box->addItem(f.pool_abbr.trimmed() + QStringLiteral("  ") + f.pool_name.trimmed(), f.pool_abbr.trimmed());
+    FillFromCodeLists(*box, {CodeList::Facilities}, [](QComboBox &facilities) {
+        facilities.addItem(QStringLiteral(" "), QString());
+        for (const FacilityEntry &f : FacilityRows())
+            if (!f.pool_abbr.trimmed().isEmpty())
+                facilities.addItem(f.pool_abbr.trimmed() + QStringLiteral("  ") + f.pool_name.trimmed(),
+                                   f.pool_abbr.trimmed());
+    });
 }
 
 QString cityStateZip(const QString &city, const QString &state, const QString &zip)

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/progress_display.h"
 #include "platform/ui/wait_cursor.h"
+#include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
 
 #include <QButtonGroup>
@@ -107,12 +108,14 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
         auto *combo = new QComboBox(team);
         combo->setObjectName(QStringLiteral("CSCboGroup_%1").arg(type));
         combo->setMinimumWidth(200);
-        combo->addItem(QString(), QString());
         FreshenCodeLists();
-        for (const GroupCodeEntry &g : gGroupArray) {
-            if (g.Type == type && !g.Abbr.isEmpty())
-                combo->addItem(g.Abbr + QStringLiteral(" - ") + g.Desc, g.Abbr);
-        }
+        FillFromCodeLists(*combo, {CodeList::Groups}, [type](QComboBox &groups) {
+            groups.addItem(QString(), QString());
+            for (const GroupCodeEntry &g : GroupCodeRows()) {
+                if (g.Type == type && !g.Abbr.isEmpty())
+                    groups.addItem(g.Abbr + QStringLiteral(" - ") + g.Desc, g.Abbr);
+            }
+        });
         if (!gFavorite.isEmpty() && !favorites[type].trimmed().isEmpty()) {
             for (int i = 1; i < combo->count(); ++i) {
                 if (combo->itemData(i).toString().startsWith(favorites[type].trimmed())) {
@@ -186,12 +189,14 @@ frmExportAthletes::frmExportAthletes(Mode mode, QWidget *parent) : QDialog(paren
     auto *facilityLabel = new QLabel(QStringLiteral("&Facility :"), account);
     m_facility = new QComboBox(account);
     m_facility->setObjectName(QStringLiteral("cboFacility_0"));
-    m_facility->addItem(QString(), QString());
     FreshenCodeLists();
-    for (const FacilityEntry &f : gPoolArray) {
-        if (!f.pool_abbr.isEmpty())
-            m_facility->addItem(f.pool_abbr + QStringLiteral(" - ") + f.pool_name, f.pool_abbr);
-    }
+    FillFromCodeLists(*m_facility, {CodeList::Facilities}, [](QComboBox &facilities) {
+        facilities.addItem(QString(), QString());
+        for (const FacilityEntry &f : FacilityRows()) {
+            if (!f.pool_abbr.isEmpty())
+                facilities.addItem(f.pool_abbr + QStringLiteral(" - ") + f.pool_name, f.pool_abbr);
+        }
+    });
     facilityLabel->setBuddy(m_facility);
     accountRow->addWidget(facilityLabel, 0, Qt::AlignTop);
     accountRow->addWidget(m_facility, 1, Qt::AlignTop);
