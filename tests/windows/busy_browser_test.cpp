@@ -31,6 +31,10 @@
 namespace zt::test {
 namespace {
 
+// How long the other workstation holds on while the browser tries again by
+// itself: many of its tries, which come a few milliseconds apart.
+constexpr int kHeldAcrossTriesMs = 300;
+
 // Answers the lock's box with `answer` and Find's question with `findText`;
 // every other box as a user who only looks.
 class BrowserAnswers final : public ui::Prompter
@@ -217,10 +221,10 @@ TEST_F(CatalogBusyWaitsBrowser, TheHighlightedAccountAndTheRowsUnderItBelongToge
                         settle();
                         EXPECT_EQ(answers.busyBoxes, 1) << answers.said.join(QLatin1String(" | ")).toStdString();
                         expectTogether(browser, "the other workstation still there");
-                        // Held on for a try or two of the browser's own to read what it lacks.
+                        // Held on across many tries of the browser's own to read what it lacks.
                         QElapsedTimer holding;
                         holding.start();
-                        while (holding.elapsed() < 2 * KeyedQueryModel::kKeptOutRetryMs) {
+                        while (holding.elapsed() < kHeldAcrossTriesMs) {
                             QApplication::processEvents();
                             QThread::msleep(20);
                         }
@@ -392,13 +396,13 @@ public:
 };
 
 // Looks at the browser while the other workstation is there, and again
-// after a try or two of the browser's own to read what it lacks.
+// after many tries of the browser's own to read what it lacks.
 void lookWhileHeld(const frmFamily &b, std::vector<Shown> &seen, const std::string &what)
 {
     seen.push_back(lookAt(b, what + ", the other workstation there"));
     QElapsedTimer holding;
     holding.start();
-    while (holding.elapsed() < 2 * KeyedQueryModel::kKeptOutRetryMs) {
+    while (holding.elapsed() < kHeldAcrossTriesMs) {
         QApplication::processEvents();
         QThread::msleep(20);
     }

@@ -43,6 +43,10 @@ namespace {
 // take all of it.
 constexpr int kHeldBusyMs = 1000;
 
+// How long the other workstation holds on while the lists try again by
+// themselves: many of their tries, which come a few milliseconds apart.
+constexpr int kHeldAcrossTriesMs = 400;
+
 constexpr int kAccounts = 1500;
 constexpr int kPostings = 300; // of the first account, current and in history
 
@@ -371,13 +375,13 @@ protected:
                 holder.emplace(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
             c.command(w);
             if (held) {
-                // Held on for a few of the lists' own tries to read what they
-                // lack. Each step is checked for the waits it began.
+                // Held on across many of the lists' own tries to read what
+                // they lack. Each step is checked for the waits it began.
                 WaitsBegun waits;
                 int paints = 0;
                 QElapsedTimer holding;
                 holding.start();
-                while (holding.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
+                while (holding.elapsed() < kHeldAcrossTriesMs) {
                     waits.step(QStringLiteral("a turn of the event loop"), [] { QApplication::processEvents(); });
                     for (QTableView *v : lazyViews(w)) {
                         waits.step(QStringLiteral("a paint"), [v] { v->viewport()->repaint(); });

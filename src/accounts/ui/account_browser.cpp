@@ -97,7 +97,7 @@ frmFamily::frmFamily(db::Database &dataDb, db::Database *sysDb, QWidget *parent)
                                 QStringLiteral("frmFamily.TDBGridAthTran"));
     m_lowerReadAgain = new QTimer(this);
     m_lowerReadAgain->setSingleShot(true);
-    m_lowerReadAgain->setInterval(KeyedQueryModel::kKeptOutRetryMs);
+    m_lowerReadAgain->setTimerType(Qt::PreciseTimer);
     connect(m_lowerReadAgain, &QTimer::timeout, this, &frmFamily::readLowerListAgain);
     buildWindow();
     // Commands installed later turn their buttons on; what a command changed is read again.
@@ -751,6 +751,7 @@ void frmFamily::buildLowerList()
         m_lowerUnread = false;
         m_athleteAfterRead = 0;
         m_lowerReadAgain->stop();
+        m_lowerSpacing.reset();
         FindCurrentAthlete();
         return;
     }
@@ -763,6 +764,7 @@ void frmFamily::buildLowerList()
     m_lowerAccount = n;
     m_lowerUnread = false;
     m_lowerReadAgain->stop();
+    m_lowerSpacing.reset();
     if (!history)
         FindCurrentTransaction();
     else
@@ -792,7 +794,12 @@ void frmFamily::takeLowerListAway()
     syncLower();
     setLowerCaption();
     m_balances[1]->setText(QStringLiteral(" "));
-    m_lowerReadAgain->start();
+    // Tried again as every read kept out by another workstation is
+    // (LockRetry): a few milliseconds later, at random within a small
+    // spread, so that it gets in at the first gap the other's commits leave.
+    // A try kept out changes nothing on screen: the list is drawn only once
+    // it is read.
+    m_lowerReadAgain->start(m_lowerSpacing.nextMs());
 }
 
 void frmFamily::readLowerListAgain()
@@ -802,7 +809,7 @@ void frmFamily::readLowerListAgain()
     // The connection is busy with other work (a worker's read, a command's
     // transaction): a moment later.
     if (db::isLentToWorker(m_db) || m_db.inTransaction()) {
-        m_lowerReadAgain->start();
+        m_lowerReadAgain->start(kConnectionBusyMs);
         return;
     }
     const bool wasLoading = m_loading;
@@ -825,7 +832,7 @@ void frmFamily::readLowerListAgain()
     }
     m_loading = wasLoading;
     if (keptOut) {
-        m_lowerReadAgain->start();
+        m_lowerReadAgain->start(m_lowerSpacing.nextMs());
         return;
     }
     if (failed) {

@@ -6,6 +6,7 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_query.h"
 #include "accounts/browser_prefs.h"
+#include "platform/db/lock_retry.h"
 #include "shell/access_rules.h"
 
 #include <QList>
@@ -223,8 +224,12 @@ private:
     bool m_lowerUnread = false;
     qint32 m_athleteAfterRead = 0;
     // Reads the lower list again while it waits, blank, for another
-    // workstation to let its rows be read.
+    // workstation to let its rows be read, its tries spaced by m_lowerSpacing
+    // (started over once the list is read).
     QTimer *m_lowerReadAgain = nullptr;
+    db::LockRetry m_lowerSpacing;
+    // The wait before a try when the connection is another's for now.
+    static constexpr int kConnectionBusyMs = 50;
 
     // Controls.
     KeyedQueryModel *m_familyModel;

@@ -47,6 +47,9 @@ namespace {
 // Rows kept in memory before the blocks not asked for lately are dropped.
 constexpr int kCachedRows = 50 * KeyedQueryModel::kBlockRows;
 
+// The wait before painting's reads when the connection is another's for now.
+constexpr int kConnectionBusyMs = 50;
+
 } // namespace
 
 KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent)
@@ -54,15 +57,14 @@ KeyedQueryModel::KeyedQueryModel(QObject *parent) : QAbstractTableModel(parent)
     m_readTimer = new QTimer(this);
     m_readTimer->setSingleShot(true);
     connect(m_readTimer, &QTimer::timeout, this, &KeyedQueryModel::readWanted);
-    // Blocks a lock kept out: the rows on show are drawn again and ask for
-    // what they still lack (rows scrolled away meanwhile ask for nothing).
+    // A block a lock kept out: its read is tried again on its own, a few
+    // milliseconds apart (LockRetry), and the rows on show are drawn again
+    // only once it gets in.
     m_keptOutTimer = new QTimer(this);
+    m_keptOutTimer->setObjectName(QStringLiteral("keptOutRetry"));
     m_keptOutTimer->setSingleShot(true);
-    m_keptOutTimer->setInterval(kKeptOutRetryMs);
-    connect(m_keptOutTimer, &QTimer::timeout, this, [this] {
-        if (!m_keys.empty() && !m_columns.isEmpty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    });
+    m_keptOutTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_keptOutTimer, &QTimer::timeout, this, &KeyedQueryModel::tryKeptOut);
 }
 
 void KeyedQueryModel::setErrorHandling(GuardedRunner runner, QString fetchContext, QString writeContext)
@@ -121,6 +123,8 @@ void KeyedQueryModel::emptyList()
     m_blockUse.clear();
     m_wanted.clear();
     m_wantedFailed = false;
+    m_keptOut = -1;
+    m_keptOutTimer->stop();
     endResetModel();
 }
 
@@ -174,6 +178,11 @@ void KeyedQueryModel::resetTo(const Source &source)
     m_blockUse.clear();
     m_wanted.clear();
     m_wantedFailed = false;
+    // A block kept out of the list before is no block of this one: the rows
+    // of this list ask for theirs as they are drawn.
+    m_keptOut = -1;
+    m_keptOutTimer->stop();
+    m_spacing.reset();
     m_names.clear();
     m_unwritten.clear();
     m_blocksFetched = 0;
@@ -519,11 +528,8 @@ void KeyedQueryModel::readWanted()
         m_wanted.clear();
         return;
     }
-    // The connection is a worker's for now (the write after a list read in
-    // the background), or this thread is inside a transaction of its own (a
-    // commit waiting): the blocks are read a moment later.
-    if (db::isLentToWorker(*m_source.db) || m_source.db->inTransaction()) {
-        m_readTimer->start(50);
+    if (connectionBusy()) {
+        m_readTimer->start(kConnectionBusyMs);
         return;
     }
     std::vector<int> blocks(m_wanted.cbegin(), m_wanted.cend());
@@ -542,16 +548,68 @@ void KeyedQueryModel::readWanted()
         } catch (const DbError &e) {
             if (e.number() == dberr::Locked) {
                 // Another workstation keeps readers out: nothing waits for it,
-                // the rows stay as they show and ask again in a moment.
-                m_keptOutTimer->start();
+                // the rows stay as they show and the block is tried again in
+                // a moment (the others once it is in).
+                keptOut(block);
                 return;
             }
             wantedReadFailed(block, e);
             return;
         }
+        m_spacing.reset();
         storeBlock(block, rows);
         blockChanged(block);
     }
+}
+
+bool KeyedQueryModel::connectionBusy() const
+{
+    // The connection is a worker's for now (the write after a list read in
+    // the background), or this thread is inside a transaction of its own (a
+    // commit waiting).
+    return db::isLentToWorker(*m_source.db) || m_source.db->inTransaction();
+}
+
+void KeyedQueryModel::keptOut(int block)
+{
+    m_keptOut = block;
+    if (!m_keptOutTimer->isActive())
+        m_keptOutTimer->start(m_spacing.nextMs());
+}
+
+void KeyedQueryModel::tryKeptOut()
+{
+    const int block = std::exchange(m_keptOut, -1);
+    if (block >= 0 && m_source.db && !m_wantedFailed && !m_blocks.value(block, false)
+        && block * kBlockRows < int(m_keys.size())) {
+        if (connectionBusy()) {
+            m_keptOut = block;
+            m_keptOutTimer->start(kConnectionBusyMs);
+            return;
+        }
+        // Only this block's read, and nothing drawn, while the lock keeps it
+        // out: a list kept out is not painted again every few milliseconds.
+        db::ResultSet rows;
+        try {
+            const db::NoLockWait noWait(*m_source.db);
+            rows = selectBlock(m_source, m_keys, block);
+        } catch (const DbError &e) {
+            if (e.number() == dberr::Locked) {
+                keptOut(block);
+                return;
+            }
+            wantedReadFailed(block, e);
+            return;
+        }
+        m_spacing.reset();
+        m_blockUse.insert(block, ++m_useCount);
+        storeBlock(block, rows);
+    }
+    // In (or read meanwhile, or gone with the list): the rows on show are
+    // drawn again and ask for what they still lack (rows scrolled away
+    // meanwhile ask for nothing).
+    if (!m_keys.empty() && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void KeyedQueryModel::wantedReadFailed(int block, const DbError &error)

@@ -6,13 +6,17 @@
 // Painting never reads: data() gives what was read, and a row not read yet
 // shows blank while its block is read when the event loop next runs,
 // without waiting for another workstation's lock and without a box. A
-// block that a lock keeps out stays unread and is asked for again a moment
-// later, so its rows fill in once the other workstation is done. The reads
+// block that a lock keeps out stays unread and its read is tried again on
+// its own a few milliseconds later, spaced as every try kept out by another
+// workstation is (LockRetry); the rows on show are drawn again only once it
+// gets in, so they fill in at the first gap the other workstation leaves
+// and a list kept out is not painted over and over meanwhile. The reads
 // a command makes (field(), cellText()) wait and report as every read of a
 // command does, once for the command.
 #include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/keyed_source.h"
+#include "platform/db/lock_retry.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -198,9 +202,6 @@ public:
     // Rows read per block, and the blocks read since the last setSource (for tests of laziness).
     static constexpr int kBlockRows = 64;
     int blocksFetched() const { return m_blocksFetched; }
-    // How long a block kept out by another workstation's lock waits before
-    // the rows on show ask for it again.
-    static constexpr int kKeptOutRetryMs = 500;
 
 private:
     struct KeyList;
@@ -218,6 +219,15 @@ private:
     void fetchBlock(int block) const;
     // Reads the blocks that painting asked for, none of them waiting for a lock.
     void readWanted();
+    // The connection is another's for now (a worker's, a transaction's):
+    // painting's reads come a moment later.
+    bool connectionBusy() const;
+    // Another workstation's lock kept `block` out: its read is tried again
+    // on its own a moment later.
+    void keptOut(int block);
+    // Tries the read of the block kept out again; once it gets in, the rows
+    // on show are drawn again and ask for what they still lack.
+    void tryKeptOut();
     // Reports a read of the blocks painting asked for that failed other
     // than by a lock; Retry reads it again.
     void wantedReadFailed(int block, const DbError &error);
@@ -278,8 +288,12 @@ private:
     // The blocks painting asked for, to be read when the event loop runs.
     mutable QSet<int> m_wanted;
     QTimer *m_readTimer = nullptr;
-    // Has the rows on show ask again for blocks a lock kept out.
+    // Tries again the read of the block a lock kept out (m_keptOut, -1 for
+    // none), then has the rows on show ask again for what they lack.
     QTimer *m_keptOutTimer = nullptr;
+    int m_keptOut = -1;
+    // The spacing of those tries, started over once a read gets in.
+    db::LockRetry m_spacing;
     // A read of the wanted blocks failed other than by a lock and was not
     // read again on Retry: painting asks for nothing until the list is read
     // or refetched again, so that the failure is reported once.

@@ -5,6 +5,7 @@
 // another connection's lock read again once it is gone, and its signals
 // checked by QAbstractItemModelTester.
 #include "platform/db/database.h"
+#include "platform/db/lock_retry.h"
 #include "platform/grid/keyed_query_model.h"
 #include "support/other_workstation.h"
 #include "support/test_support.h"
@@ -15,14 +16,26 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <vector>
 
 namespace zt {
 namespace {
+
+// How long another connection holds on while the model tries again by
+// itself: many of its tries, which come a few milliseconds apart.
+constexpr int kHeldAcrossTriesMs = 300;
 
 QStringList g_testerMessages;
 void collectTesterMessages(QtMsgType, const QMessageLogContext &context, const QString &message)
@@ -319,10 +332,10 @@ TEST_F(KeyedQueryModelTest, ABlockKeptOutByALockFillsInOnceTheLockIsGone)
         // Each step is checked for the waits for the lock it began (one
         // would last the busy time-out), not for how long it took.
         test::WaitsBegun waits;
-        // Past a few of the model's own tries.
+        // Past many of the model's own tries, a few milliseconds apart.
         QElapsedTimer held;
         held.start();
-        while (held.elapsed() < 3 * KeyedQueryModel::kKeptOutRetryMs) {
+        while (held.elapsed() < kHeldAcrossTriesMs) {
             waits.step(QStringLiteral("data()"), [&] { EXPECT_EQ(model.data(far).toString(), ""); });
             waits.step(QStringLiteral("a turn of the event loop"), [] { QCoreApplication::processEvents(); });
             QThread::msleep(20);
@@ -337,6 +350,80 @@ TEST_F(KeyedQueryModelTest, ABlockKeptOutByALockFillsInOnceTheLockIsGone)
     }
     EXPECT_TRUE(test::runEventsUntil([&] { return model.data(far).toString() == "NAME150"; }));
     EXPECT_EQ(reported, QStringList{"Grid.Fetch"});
+}
+
+// Painting's read of a block that another connection keeps out is tried
+// again on its own, a few milliseconds apart and never further apart than
+// the spacing's ceiling, and nothing on show is drawn again while it is
+// kept out; once the other connection is done the rows are drawn with what
+// they hold. The lock is held for a count of tries, not a length of time.
+TEST_F(KeyedQueryModelTest, AKeptOutBlockIsTriedAgainOnItsOwnAFewMillisecondsApart)
+{
+    const QString path = db->path();
+    db.reset();
+    db = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    model.setSource(source());
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(test::runEventsUntil([&] { return model.data(model.index(0, 0)).toString() == "NAME000"; }));
+    const auto *spacing = model.findChild<QTimer *>(QStringLiteral("keptOutRetry"));
+    ASSERT_NE(spacing, nullptr);
+
+    // Every run of the block query is a try; the wait the model set for the
+    // try before it is what its timer waited.
+    struct Tries
+    {
+        const QTimer *spacing;
+        int count = 0;
+        std::vector<int> waits;
+    } tries{spacing, 0, {}};
+    const auto counting = [](unsigned, void *context, void *, void *sql) {
+        auto *t = static_cast<Tries *>(context);
+        if (!QByteArray(static_cast<const char *>(sql)).contains("WHERE ath_no IN ("))
+            return 0;
+        if (t->count++ > 0 && !t->spacing->isActive())
+            t->waits.push_back(t->spacing->interval());
+        return 0;
+    };
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, counting, &tries);
+    const std::shared_ptr<void> untrace(nullptr,
+                                        [this](void *) { sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr); });
+    test::EventCount paints(QEvent::Paint);
+    view.viewport()->installEventFilter(&paints);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    constexpr int kTriesHeld = 60;
+    {
+        test::OtherWorkstation other(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
+        view.scrollTo(model.index(150, 0));
+        ASSERT_TRUE(test::runEventsUntil([&] { return tries.count > 0; })) << "the rows on show asked for nothing";
+        const int paintsBefore = paints.count;
+        // The give-up only ends a run that fails: at the spacing's ceiling
+        // the tries take under a second.
+        EXPECT_TRUE(test::runEventsUntil([&] { return tries.count > kTriesHeld; }, 20000)) << tries.count << " tries";
+        EXPECT_FALSE(model.loadedField(150, QStringLiteral("last_name")).isValid());
+        EXPECT_EQ(changed.count(), 0) << "the rows on show were drawn again while the block was kept out";
+        EXPECT_LE(paints.count - paintsBefore, 2) << "the list was painted again while the block was kept out";
+        ASSERT_FALSE(tries.waits.empty());
+        const int ceilingMs =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(db::LockRetry::kCeiling).count());
+        const auto [shortest, longest] = std::minmax_element(tries.waits.cbegin(), tries.waits.cend());
+        EXPECT_GE(*shortest, 1);
+        EXPECT_LE(*longest, ceilingMs) << "tries further apart than the spacing's ceiling";
+    }
+    changed.clear();
+    const int paintsHeld = paints.count;
+    ASSERT_TRUE(test::runEventsUntil([&] { return model.loadedField(150, QStringLiteral("last_name")).isValid(); }));
+    EXPECT_EQ(model.loadedField(150, QStringLiteral("last_name")).toString(), "Name150");
+    ASSERT_GE(changed.count(), 1) << "the rows were not drawn again once the block was read";
+    const auto first = changed.first().at(0).value<QModelIndex>();
+    const auto last = changed.first().at(1).value<QModelIndex>();
+    EXPECT_TRUE(first.row() <= 150 && last.row() >= 150) << first.row() << "-" << last.row();
+    EXPECT_TRUE(test::runEventsUntil([&] { return paints.count > paintsHeld; })) << "not painted once read";
+    EXPECT_EQ(model.data(model.index(150, 0)).toString(), "NAME150");
 }
 
 // A read in the background: the list is empty until the loop runs (or
