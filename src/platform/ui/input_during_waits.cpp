@@ -439,13 +439,18 @@ private:
     }
 
     // Whether the event stamped `stamp` was given while a wait lasted: from
-    // the ms its beginning was read in up to the one its end was read in,
-    // which the thread reads once awake (an event of that ms was given as
-    // or after it woke). The window system hands its input over in the
-    // order it was given: once an event given after a wait's end, or during
-    // a later wait, is judged, everything given during that wait has been,
-    // and the wait is forgotten (its span, on a clock that comes round,
-    // would otherwise hold input given weeks later).
+    // the ms its beginning was read in up to and with the ms its end was
+    // read in. The end is read as the thread wakes from the wait's last
+    // pause, and the try that follows is still part of the wait (the thread
+    // goes on only once a try gets in): an event stamped in that ms was
+    // given before the thread woke or during that try, while the screen was
+    // frozen either way. With pauses a few ms long, the last one ends in
+    // the very ms the input was given in often enough. The window system
+    // hands its input over in the order it was given: once an event given
+    // after a wait's end, or during a later wait, is judged, everything
+    // given during that wait has been, and the wait is forgotten (its span,
+    // on a clock that comes round, would otherwise hold input given weeks
+    // later).
     bool judge(Ms stamp)
     {
         const std::lock_guard lock(m_mutex);
@@ -453,7 +458,7 @@ private:
         std::size_t judgedWaits = 0; // the oldest waits whose input has all come
         for (std::size_t i = 0; i < m_waits.size(); ++i) {
             const Wait &wait = m_waits[i];
-            if (after(stamp, wait.begun) >= 0 && after(wait.ended, stamp) > 0) {
+            if (after(stamp, wait.begun) >= 0 && after(wait.ended, stamp) >= 0) {
                 during = true;
                 judgedWaits = i;
                 break;

@@ -26,7 +26,8 @@ namespace zt::ui {
 // while the program's loop runs do not count either.
 //
 // The display's own clock, the one its event stamps are made by, is read
-// as each wait begins and ends; an event whose stamp lies in between was
+// as each wait begins and ends; an event whose stamp lies in between (the
+// ms of either included: a wait ends with the try after its last pause) was
 // given during the wait, any other was not, whatever came before it. Under
 // X the clock is the server's time (the SYNC extension's SERVERTIME
 // counter, one round trip); on the platforms whose input Qt stamps itself

@@ -564,7 +564,7 @@ private:
     bool during(Ms givenMs) const
     {
         for (const auto &[from, to] : m_waits)
-            if (givenMs >= from && givenMs < to)
+            if (givenMs >= from && givenMs <= to)
                 return true;
         return false;
     }
@@ -870,6 +870,52 @@ TEST_F(InputToABlockedWindow, AClickDuringAWaitIsToldAndPairsWithNothing)
     click(modal.windowHandle(), wait + 1'100);
     EXPECT_EQ(modal.taken.join(QLatin1Char(' ')).toStdString(), "press");
     EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "");
+}
+
+// A wait as the connection's busy wait makes it: pauses of a few ms, and a
+// try after each, the last of which gets in. Input given during any pause
+// or try of it is dropped, down to the ms the last pause woke in (a click
+// given just before the thread woke, or during the try that got in);
+// input given after the wait is taken.
+class InputDuringShortPauses : public InputOnAClockThatComesRound
+{ };
+
+TEST_F(InputDuringShortPauses, InputGivenUpToTheTryThatGetsInIsDroppedAndAfterItTaken)
+{
+    const auto pause = [](bool first, Ms wokeMs) {
+        db::detail::tellLockPause(true, first);
+        g_displayMs = wokeMs;
+        db::detail::tellLockPause(false, first);
+    };
+    const auto key = [this](Qt::Key k, Ms givenMs) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QWindowSystemInterface::handleKeyEvent<Async>(window, givenMs, type, k, Qt::NoModifier);
+    };
+    const auto click = [this](Ms givenMs) {
+        const QPointF at(40, 40);
+        const QPointF global = window->mapToGlobal(at);
+        QWindowSystemInterface::handleMouseEvent<Async>(window, givenMs, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Async>(window, givenMs, at, global, Qt::NoButton, Qt::LeftButton,
+                                                        QEvent::MouseButtonRelease);
+    };
+    const Ms begun = g_displayMs + 1'000;
+    g_displayMs = begun;
+    pause(true, begun + 3);
+    pause(false, begun + 4);
+    pause(false, begun + 8);
+    // Queued while the thread waited, taken once the wait is over: in a
+    // pause, in the try between two, in the last pause just before the
+    // thread woke from it, and two after the wait.
+    key(Qt::Key_B, begun + 2);
+    key(Qt::Key_D, begun + 3);
+    click(begun + 8);
+    key(Qt::Key_C, begun + 9);
+    click(begun + 20);
+    test::runEventsUntil([this] { return log.taken.contains(QStringLiteral("up@40")); }, 5000);
+    EXPECT_EQ(log.taken.join(QLatin1Char(' ')).toStdString(), "+C -C click@40 up@40");
+    EXPECT_EQ(detail::droppedInputLine(),
+              QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
 }
 
 } // namespace
