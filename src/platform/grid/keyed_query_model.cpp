@@ -541,23 +541,10 @@ void KeyedQueryModel::readWanted()
     for (const int block : blocks) {
         if (m_blocks.value(block, false) || block * kBlockRows >= int(m_keys.size()))
             continue; // read meanwhile by a command, or gone with the list
-        db::ResultSet rows;
-        try {
-            const db::NoLockWait noWait(*m_source.db);
-            rows = selectBlock(m_source, m_keys, block);
-        } catch (const DbError &e) {
-            if (e.number() == dberr::Locked) {
-                // Another workstation keeps readers out: nothing waits for it,
-                // the rows stay as they show and the block is tried again in
-                // a moment (the others once it is in).
-                keptOut(block);
-                return;
-            }
-            wantedReadFailed(block, e);
+        const std::optional<db::ResultSet> rows = readWithoutWaiting(block);
+        if (!rows)
             return;
-        }
-        m_spacing.reset();
-        storeBlock(block, rows);
+        storeBlock(block, *rows);
         blockChanged(block);
     }
 }
@@ -568,6 +555,26 @@ bool KeyedQueryModel::connectionBusy() const
     // the background), or this thread is inside a transaction of its own (a
     // commit waiting).
     return db::isLentToWorker(*m_source.db) || m_source.db->inTransaction();
+}
+
+std::optional<db::ResultSet> KeyedQueryModel::readWithoutWaiting(int block)
+{
+    try {
+        const db::NoLockWait noWait(*m_source.db);
+        db::ResultSet rows = selectBlock(m_source, m_keys, block);
+        m_spacing.reset();
+        return rows;
+    } catch (const DbError &e) {
+        if (e.number() == dberr::Locked) {
+            // Another workstation keeps readers out: nothing waits for it,
+            // the rows stay as they show and the block is tried again in a
+            // moment (the others once it is in).
+            keptOut(block);
+        } else {
+            wantedReadFailed(block, e);
+        }
+        return std::nullopt;
+    }
 }
 
 void KeyedQueryModel::keptOut(int block)
@@ -589,21 +596,11 @@ void KeyedQueryModel::tryKeptOut()
         }
         // Only this block's read, and nothing drawn, while the lock keeps it
         // out: a list kept out is not painted again every few milliseconds.
-        db::ResultSet rows;
-        try {
-            const db::NoLockWait noWait(*m_source.db);
-            rows = selectBlock(m_source, m_keys, block);
-        } catch (const DbError &e) {
-            if (e.number() == dberr::Locked) {
-                keptOut(block);
-                return;
-            }
-            wantedReadFailed(block, e);
+        const std::optional<db::ResultSet> rows = readWithoutWaiting(block);
+        if (!rows)
             return;
-        }
-        m_spacing.reset();
         m_blockUse.insert(block, ++m_useCount);
-        storeBlock(block, rows);
+        storeBlock(block, *rows);
     }
     // In (or read meanwhile, or gone with the list): the rows on show are
     // drawn again and ask for what they still lack (rows scrolled away

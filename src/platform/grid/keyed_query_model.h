@@ -31,6 +31,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zt {
@@ -224,6 +225,10 @@ private:
     bool connectionBusy() const;
     // Another workstation's lock kept `block` out: its read is tried again
     // on its own a moment later.
+    // A block's read that waits for no lock: its rows, or nothing when
+    // another workstation kept it out (tried again later) or it failed
+    // (reported).
+    std::optional<db::ResultSet> readWithoutWaiting(int block);
     void keptOut(int block);
     // Tries the read of the block kept out again; once it gets in, the rows
     // on show are drawn again and ask for what they still lack.
