@@ -17,8 +17,6 @@
 #include <optional>
 #include <utility>
 
-#include <sqlite3.h>
-
 namespace zt::checkbook {
 
 namespace {
@@ -196,8 +194,7 @@ RegisterModel::Whole RegisterModel::readWhole() const
 
 std::pair<qint64, qint64> RegisterModel::clubState() const
 {
-    return {m_club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
-            qint64(sqlite3_total_changes64(m_club.handle()))};
+    return m_club.committedStamp();
 }
 
 std::optional<qint64> RegisterModel::changeCount(qint32 acctNo) const

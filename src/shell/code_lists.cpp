@@ -10,8 +10,6 @@
 #include "platform/db/no_lock_wait.h"
 #include "schema/code_change_counts.h"
 
-#include <sqlite3.h>
-
 #include <QScopeGuard>
 
 #include <optional>
@@ -267,12 +265,7 @@ void fillCategory(const Run &run, const db::ResultSet &rs, int i, CategoryEntry 
 class ClubCodeReader final : public CodeMissReader
 {
 public:
-    ClubStamp clubState() override
-    {
-        db::Database &club = *gDataDB;
-        return {club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
-                qint64(sqlite3_total_changes64(club.handle()))};
-    }
+    ClubStamp clubState() override { return gDataDB->committedStamp(); }
 
     bool inClub(const CodeMiss &miss) override
     {

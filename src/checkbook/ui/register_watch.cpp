@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <sqlite3.h>
-
 namespace zt::checkbook {
 
 namespace {
@@ -100,8 +98,7 @@ bool RegisterWatch::look()
         const db::NoLockWait noWait(m_club);
         // What the club has seen committed, by other workstations and by
         // this program: the same as at the last look, and nothing is read.
-        state = {m_club.scalar(QStringLiteral("PRAGMA data_version")).toLongLong(),
-                 qint64(sqlite3_total_changes64(m_club.handle()))};
+        state = m_club.committedStamp();
         if (m_state && *m_state == state)
             return false;
         const db::ReadTransaction read(m_club);

@@ -468,6 +468,11 @@ ResultSet Database::select(const QString &sql, const QVariantList &params)
     return result;
 }
 
+std::pair<qint64, qint64> Database::committedStamp()
+{
+    return {scalar(QStringLiteral("PRAGMA data_version")).toLongLong(), qint64(sqlite3_total_changes64(handle()))};
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
     Statement &stmt = d->cached(*this, sql);

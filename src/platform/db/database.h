@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 
 struct sqlite3;
 
@@ -113,6 +114,10 @@ public:
     ResultSet select(const QString &sql, const QVariantList &params = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
+    // What the database has seen committed, by other connections (its
+    // data_version) and by this one (its count of changes): the same pair
+    // as long as nobody wrote, at the cost of no table read.
+    std::pair<qint64, qint64> committedStamp();
     // Several statements without parameters (DDL, pragmas); no rows.
     void executeScript(const QString &sql);
 
