@@ -1,6 +1,7 @@
 #include "maintenance/update_install.h"
 
 #include "core/date_text.h"
+#include "core/program_folder.h"
 #include "maintenance/update_package.h"
 #include "platform/zip/zip_archive.h"
 
@@ -298,8 +299,10 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     if (hooks.closeReportDatabase)
         hooks.closeReportDatabase();
     if (!target.reportDbPath.isEmpty()) {
-        QFile::remove(target.reportDbPath);
-        QFile::remove(target.reportDbPath + QStringLiteral("-journal"));
+        // Only the program's own files: a link under either name is left
+        // alone, and what it points to.
+        RemoveOwnFile(target.reportDbPath);
+        RemoveOwnFile(target.reportDbPath + QStringLiteral("-journal"));
     }
 
     // The new program takes the old one's place by a rename; the running
