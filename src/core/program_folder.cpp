@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/db_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -401,6 +402,13 @@ bool IsOwnFileOrMissing(const QString &path, QString *why)
     if (fd >= 0)
         ::close(fd);
     return fd >= 0 || missing;
+}
+
+void RequireOwnFileOrMissing(const QString &path)
+{
+    QString why;
+    if (!IsOwnFileOrMissing(path, &why))
+        throw FileError(dberr::PathAccess, why, path);
 }
 
 bool RemoveOwnFile(const QString &path, QString *why)

@@ -67,6 +67,12 @@ bool MakePrivateFile(const QString &path, QString *why = nullptr);
 // this user's); false, with `why`, otherwise.
 bool IsOwnFileOrMissing(const QString &path, QString *why = nullptr);
 
+// Throws FileError 75, saying what stands there and where, unless `path` is
+// missing or is the program's own file: what reads or writes one of the
+// program's files (its .mem files) asks this first, so that no link leads
+// it into a user's file and no pipe holds it.
+void RequireOwnFileOrMissing(const QString &path);
+
 // Removes the program's file `path`. True when it is gone (or was never
 // there); false, with `why`, when what stands there is not the program's or
 // cannot be removed.
