@@ -77,11 +77,10 @@ QStringList filesIn(const QString &folder, const QStringList &patterns = {})
     return QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The program's own folder only: what a link in its place points to stays.
 void emptyFolder(const QString &folder)
 {
-    QDir dir(folder);
-    for (const QString &name : filesIn(folder))
-        dir.remove(name);
+    DeleteFilesOfOwnFolder(folder);
 }
 
 // Where an extracted member of `kind` named `name` is installed.
@@ -142,8 +141,9 @@ PreparedUpdate PrepareUpdate(const QString &packagePath, const InstallTarget &ta
     PreparedUpdate update;
     update.packagePath = packagePath;
     const QString extract = ExtractFolder(target);
-    if (!QDir().mkpath(extract)) {
-        update.messages << QStringLiteral("The folder %1 cannot be made.").arg(extract);
+    QString why;
+    if (!MakePrivateFolder(extract, &why)) {
+        update.messages << why;
         return update;
     }
     emptyFolder(extract);

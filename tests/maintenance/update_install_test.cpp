@@ -238,4 +238,29 @@ TEST_F(InstalledProgram, NoBackupOfTheLayoutsAsksBeforeGoingOn)
     EXPECT_EQ(get("resources/reports/ZTInvoice.ztr"), QByteArray("layout v2"));
 }
 
+// The update's folder "ZTTemp" beside the program's files, given as a link
+// to a user's folder: the update is not prepared, and the user's files in
+// that folder stay as they were, modes too.
+TEST_F(InstalledProgram, AnExtractFolderThatIsALinkIsLeftAloneAndSaid)
+{
+    const QString users = dir.file(QStringLiteral("Letters"));
+    QDir().mkpath(users);
+    writeAll(QDir(users).filePath(QStringLiteral("to the coach.txt")), "the user's");
+    ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::Permissions(0x7755)));
+    const QString extract = ExtractFolder(target);
+    ASSERT_TRUE(QFile::link(users, extract));
+
+    const PreparedUpdate update = prepare(package(PackageContents{}, key));
+    EXPECT_FALSE(update.ok);
+    EXPECT_EQ(update.messages,
+              QStringList{QDir::toNativeSeparators(extract)
+                          + QStringLiteral(" is a symbolic link, not a folder of this program's: it "
+                                           "is left alone as it is.")});
+    EXPECT_EQ(readAll(QDir(users).filePath(QStringLiteral("to the coach.txt"))), QByteArray("the user's"));
+    EXPECT_EQ(QDir(users).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("to the coach.txt")});
+    EXPECT_EQ(QFile::permissions(users), QFileDevice::Permissions(0x7755));
+    EXPECT_TRUE(QFileInfo(extract).isSymLink());
+}
+
 } // namespace
