@@ -220,17 +220,28 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     status(QStringLiteral("Preparing to Update Files"));
 
     // The layouts as they are now, kept in "OldRpts.zip".
+    // It lies in the program's own folder of the report work database: a
+    // link in that folder's place (or the archive's) is left alone, and the
+    // layouts count as not kept.
     const QString oldReports = OldReportsZip(target);
-    QDir().mkpath(QFileInfo(oldReports).path());
-    status(QStringLiteral("Saving old report files."));
-    const zip::Result saved = zip::WriteArchive(oldReports, {QDir(reportsFolder).filePath(QStringLiteral("*.ztr"))});
-    bool layoutsSaved = saved.ok();
-    if (saved.code == zip::kNothingToAdd) {
-        // No layouts to keep: an earlier archive would put back layouts of another version.
-        QFile::remove(oldReports);
-        layoutsSaved = true;
+    QString notOurs;
+    const bool ours =
+        MakePrivateFolder(QFileInfo(oldReports).path(), &notOurs) && IsOwnFileOrMissing(oldReports, &notOurs);
+    bool layoutsSaved = false;
+    if (ours) {
+        status(QStringLiteral("Saving old report files."));
+        const zip::Result saved =
+            zip::WriteArchive(oldReports, {QDir(reportsFolder).filePath(QStringLiteral("*.ztr"))});
+        layoutsSaved = saved.ok();
+        if (saved.code == zip::kNothingToAdd) {
+            // No layouts to keep: an earlier archive would put back layouts of another version.
+            RemoveOwnFile(oldReports);
+            layoutsSaved = true;
+        }
+        status(QString());
+    } else {
+        tell(notOurs);
     }
-    status(QString());
     if (!layoutsSaved) {
         tell(QStringLiteral("Error zipping old reports."));
         const bool goOn = hooks.continueWithoutBackup && hooks.continueWithoutBackup();
@@ -298,9 +309,9 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     // The report work database is built anew at the next start.
     if (hooks.closeReportDatabase)
         hooks.closeReportDatabase();
-    if (!target.reportDbPath.isEmpty()) {
-        // Only the program's own files: a link under either name is left
-        // alone, and what it points to.
+    if (!target.reportDbPath.isEmpty() && MakePrivateFolder(QFileInfo(target.reportDbPath).absolutePath())) {
+        // Only the program's own files in its own folder: a link under
+        // either name (or the folder's) is left alone, and what it points to.
         RemoveOwnFile(target.reportDbPath);
         RemoveOwnFile(target.reportDbPath + QStringLiteral("-journal"));
     }
