@@ -40,6 +40,7 @@ QString FamilyPrefsPath()
 
 FamilyPrefArray LoadFamilyPrefsFile(const QString &path)
 {
+    RequireOwnFileOrMissing(path);
     FamilyPrefArray prefs = DefaultFamilyPrefs();
     QFile file(path);
     if (!file.exists()) {
@@ -57,6 +58,7 @@ FamilyPrefArray LoadFamilyPrefsFile(const QString &path)
 
 void SaveFamilyPrefsFile(const QString &path, const FamilyPrefArray &prefs)
 {
+    RequireOwnFileOrMissing(path);
     QString error;
     if (!saveLines(path, QStringList(prefs.begin(), prefs.end()), LineEncoding::Utf8, &error))
         throw FileError(75, error, path);

@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/db_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +32,116 @@ QString ensureFolder(const QString &path, const char *what)
     return clean;
 }
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+void tell(QString *why, const QString &text)
+{
+    if (why)
+        *why = text;
+}
+
+// What stands under a name, in plain words.
+QString kindText(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISREG(mode))
+        return QStringLiteral("a file");
+    return QStringLiteral("no file or folder");
+}
+
+enum class Own {
+    Folder,
+    File,
+};
+
+// Why what stands under `path` (as lstat saw it) is not the program's.
+QString notOurs(const QString &path, Own wanted, const struct stat &st)
+{
+    const bool rightKind = wanted == Own::Folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    if (rightKind)
+        return QStringLiteral("%1 belongs to another user, not to this program: it is left alone.").arg(native(path));
+    return QStringLiteral("%1 is %2, not a %3 of this program's: it is left alone as it is.")
+        .arg(native(path), kindText(st.st_mode),
+             wanted == Own::Folder ? QStringLiteral("folder") : QStringLiteral("file"));
+}
+
+// Opens `path` for reading only when what stands under it is the program's:
+// a real folder (or plain file) of this user's, as lstat sees it before the
+// open, which neither follows a link nor waits, and as the opened
+// descriptor shows it (a name swapped since the look is refused). The
+// descriptor, or -1 with `missing` set when nothing has the name, else with
+// `why`.
+int openOwn(const QString &path, Own wanted, QString *why, bool *missing = nullptr)
+{
+    if (missing)
+        *missing = false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named
+    { };
+    if (::lstat(name.constData(), &named) != 0) {
+        if (errno == ENOENT && missing)
+            *missing = true;
+        tell(why, QStringLiteral("%1 cannot be looked at: %2.").arg(native(path), errnoText(errno)));
+        return -1;
+    }
+    const bool rightKind = wanted == Own::Folder ? S_ISDIR(named.st_mode) : S_ISREG(named.st_mode);
+    if (!rightKind || named.st_uid != ::geteuid()) {
+        tell(why, notOurs(path, wanted, named));
+        return -1;
+    }
+    const int fd =
+        ::open(name.constData(),
+               O_RDONLY | (wanted == Own::Folder ? O_DIRECTORY : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        tell(why, QStringLiteral("%1 cannot be opened: %2.").arg(native(path), errnoText(errno)));
+        return -1;
+    }
+    struct stat opened
+    { };
+    if (::fstat(fd, &opened) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+        ::close(fd);
+        tell(why, QStringLiteral("%1 changed while it was looked at: it is left alone.").arg(native(path)));
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the program's folder or file `path` `mode`, through a descriptor
+// opened as openOwn opens it. True when it is missing and `missingOk`.
+bool restrictOwn(const QString &path, Own wanted, mode_t mode, bool missingOk, QString *why)
+{
+    bool missing = false;
+    const int fd = openOwn(path, wanted, why, &missing);
+    if (fd < 0)
+        return missing && missingOk;
+    const bool done = ::fchmod(fd, mode) == 0;
+    if (!done)
+        tell(why, QStringLiteral("%1 cannot be made private: %2.").arg(native(path), errnoText(errno)));
+    ::close(fd);
+    return done;
+}
+
 // Mode 0700 whatever the umask made of the folder.
 bool restrictToOwner(const QString &folder)
 {
-    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return restrictOwn(folder, Own::Folder, 0700, false, nullptr);
 }
 
 QString cacheRoot()
@@ -266,9 +373,91 @@ void WorkFolder::empty()
     ::close(fd);
 }
 
-bool MakePrivateFolder(const QString &path)
+bool MakePrivateFolder(const QString &path, QString *why)
 {
-    return QDir().mkpath(path) && restrictToOwner(path);
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (!QDir().mkpath(parent)) {
+        tell(why, QStringLiteral("The folder %1 cannot be made.").arg(native(parent)));
+        return false;
+    }
+    // Made private from the start; a name that is there already (a link
+    // too, wherever it points) is looked at as it stands.
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST) {
+        tell(why, QStringLiteral("The folder %1 cannot be made: %2.").arg(native(clean), errnoText(errno)));
+        return false;
+    }
+    return restrictOwn(clean, Own::Folder, 0700, false, why);
+}
+
+bool MakePrivateFile(const QString &path, QString *why)
+{
+    return restrictOwn(path, Own::File, 0600, true, why);
+}
+
+bool IsOwnFileOrMissing(const QString &path, QString *why)
+{
+    bool missing = false;
+    const int fd = openOwn(path, Own::File, why, &missing);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0 || missing;
+}
+
+void RequireOwnFileOrMissing(const QString &path)
+{
+    QString why;
+    if (!IsOwnFileOrMissing(path, &why))
+        throw FileError(dberr::PathAccess, why, path);
+}
+
+bool RemoveOwnFile(const QString &path, QString *why)
+{
+    bool missing = false;
+    const int fd = openOwn(path, Own::File, why, &missing);
+    if (fd < 0)
+        return missing;
+    ::close(fd);
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        tell(why, QStringLiteral("%1 cannot be deleted: %2.").arg(native(path), errnoText(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool DeleteFilesOfOwnFolder(const QString &path, QString *why)
+{
+    const int folderFd = openOwn(path, Own::Folder, why);
+    if (folderFd < 0)
+        return false;
+    bool all = false;
+    const int listFd = ::dup(folderFd);
+    DIR *listing = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!listing) {
+        if (listFd >= 0)
+            ::close(listFd);
+    } else {
+        std::vector<std::string> names;
+        while (const dirent *entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(listing);
+        all = true;
+        for (const std::string &name : names) {
+            struct stat st
+            { };
+            if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+                continue;
+            if (::unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT)
+                all = false;
+        }
+    }
+    ::close(folderFd);
+    if (!all)
+        tell(why, QStringLiteral("Not every file in %1 could be deleted.").arg(native(path)));
+    return all;
 }
 
 int SweepWorkFolders(const QString &purpose)

@@ -42,10 +42,48 @@ private:
     int m_lockFd = -1;
 };
 
-// Makes the folder `path` (and its missing parents) when missing and gives it
-// mode 0700 either way: what it holds is this user's alone. False when it
-// cannot be made or restricted.
-bool MakePrivateFolder(const QString &path);
+// The folders and files the program keeps under names of its own (the
+// unzip folder, the report work database and its folder, the work folders)
+// are its own only when a real folder or plain file of this user's stands
+// under the name. What that is comes from lstat before anything is opened,
+// and a name is opened without following a link or waiting: a link
+// (wherever it points), a pipe, a socket, a device, a file where a folder
+// belongs (or a folder where a file belongs) or another user's is left
+// alone, its mode and what it holds untouched, and `why` says what it is and
+// where. The calls below go that way.
+
+// Makes the folder `path` when missing (its missing parents as well) and
+// gives it mode 0700 either way: what it holds is this user's alone. False,
+// with `why`, when it cannot be made or what stands there is not the
+// program's.
+bool MakePrivateFolder(const QString &path, QString *why = nullptr);
+
+// Gives the program's file `path`, when it is there, mode 0600. True when
+// it is missing or now private; false, with `why`, when what stands there
+// is not the program's or cannot be restricted.
+bool MakePrivateFile(const QString &path, QString *why = nullptr);
+
+// Whether `path` is missing or is the program's own file (a plain file of
+// this user's); false, with `why`, otherwise.
+bool IsOwnFileOrMissing(const QString &path, QString *why = nullptr);
+
+// Throws FileError 75, saying what stands there and where, unless `path` is
+// missing or is the program's own file: what reads or writes one of the
+// program's files (its .mem files) asks this first, so that no link leads
+// it into a user's file and no pipe holds it.
+void RequireOwnFileOrMissing(const QString &path);
+
+// Removes the program's file `path`. True when it is gone (or was never
+// there); false, with `why`, when what stands there is not the program's or
+// cannot be removed.
+bool RemoveOwnFile(const QString &path, QString *why = nullptr);
+
+// Removes what the program's folder `path` holds beside its subfolders,
+// which stay: each name is looked at without following it, and a link in it
+// is removed itself, nothing it points to touched. False, with `why`, when
+// the folder is not the program's (then nothing in it is touched) or a name
+// in it could not be removed.
+bool DeleteFilesOfOwnFolder(const QString &path, QString *why = nullptr);
 
 // Removes the work folders of `purpose` that no running program holds (what
 // killed runs left) from the per-user cache folder. Only a real folder under

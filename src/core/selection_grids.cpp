@@ -75,6 +75,7 @@ QString memoryPath(const QString &stem, const QString &context)
 
 void applyMemory(GridArray &grid, const QString &path)
 {
+    RequireOwnFileOrMissing(path);
     if (!QFile::exists(path))
         return;
     const auto lines = readLines(path, LineEncoding::Utf8);
@@ -94,8 +95,9 @@ void saveMemory(const GridArray &grid, const QString &path)
     for (int row = 1; row <= grid.rowUpper(); ++row)
         if (isTicked(grid.value(row, kTick)))
             content << keyLine(grid.value(row, kKey));
+    RequireOwnFileOrMissing(path);
     if (content.isEmpty()) {
-        if (QFile::exists(path) && !QFile::remove(path))
+        if (!RemoveOwnFile(path))
             throw FileError(dberr::PathAccess, QStringLiteral("Path/File access error"), path);
         return;
     }

@@ -1,6 +1,7 @@
 #include "maintenance/update_install.h"
 
 #include "core/date_text.h"
+#include "core/program_folder.h"
 #include "maintenance/update_package.h"
 #include "platform/zip/zip_archive.h"
 
@@ -76,11 +77,10 @@ QStringList filesIn(const QString &folder, const QStringList &patterns = {})
     return QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The program's own folder only: what a link in its place points to stays.
 void emptyFolder(const QString &folder)
 {
-    QDir dir(folder);
-    for (const QString &name : filesIn(folder))
-        dir.remove(name);
+    DeleteFilesOfOwnFolder(folder);
 }
 
 // Where an extracted member of `kind` named `name` is installed.
@@ -141,8 +141,9 @@ PreparedUpdate PrepareUpdate(const QString &packagePath, const InstallTarget &ta
     PreparedUpdate update;
     update.packagePath = packagePath;
     const QString extract = ExtractFolder(target);
-    if (!QDir().mkpath(extract)) {
-        update.messages << QStringLiteral("The folder %1 cannot be made.").arg(extract);
+    QString why;
+    if (!MakePrivateFolder(extract, &why)) {
+        update.messages << why;
         return update;
     }
     emptyFolder(extract);
@@ -219,17 +220,28 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     status(QStringLiteral("Preparing to Update Files"));
 
     // The layouts as they are now, kept in "OldRpts.zip".
+    // It lies in the program's own folder of the report work database: a
+    // link in that folder's place (or the archive's) is left alone, and the
+    // layouts count as not kept.
     const QString oldReports = OldReportsZip(target);
-    QDir().mkpath(QFileInfo(oldReports).path());
-    status(QStringLiteral("Saving old report files."));
-    const zip::Result saved = zip::WriteArchive(oldReports, {QDir(reportsFolder).filePath(QStringLiteral("*.ztr"))});
-    bool layoutsSaved = saved.ok();
-    if (saved.code == zip::kNothingToAdd) {
-        // No layouts to keep: an earlier archive would put back layouts of another version.
-        QFile::remove(oldReports);
-        layoutsSaved = true;
+    QString notOurs;
+    const bool ours =
+        MakePrivateFolder(QFileInfo(oldReports).path(), &notOurs) && IsOwnFileOrMissing(oldReports, &notOurs);
+    bool layoutsSaved = false;
+    if (ours) {
+        status(QStringLiteral("Saving old report files."));
+        const zip::Result saved =
+            zip::WriteArchive(oldReports, {QDir(reportsFolder).filePath(QStringLiteral("*.ztr"))});
+        layoutsSaved = saved.ok();
+        if (saved.code == zip::kNothingToAdd) {
+            // No layouts to keep: an earlier archive would put back layouts of another version.
+            RemoveOwnFile(oldReports);
+            layoutsSaved = true;
+        }
+        status(QString());
+    } else {
+        tell(notOurs);
     }
-    status(QString());
     if (!layoutsSaved) {
         tell(QStringLiteral("Error zipping old reports."));
         const bool goOn = hooks.continueWithoutBackup && hooks.continueWithoutBackup();
@@ -297,9 +309,11 @@ InstallResult InstallUpdate(const PreparedUpdate &update, const InstallTarget &t
     // The report work database is built anew at the next start.
     if (hooks.closeReportDatabase)
         hooks.closeReportDatabase();
-    if (!target.reportDbPath.isEmpty()) {
-        QFile::remove(target.reportDbPath);
-        QFile::remove(target.reportDbPath + QStringLiteral("-journal"));
+    if (!target.reportDbPath.isEmpty() && MakePrivateFolder(QFileInfo(target.reportDbPath).absolutePath())) {
+        // Only the program's own files in its own folder: a link under
+        // either name (or the folder's) is left alone, and what it points to.
+        RemoveOwnFile(target.reportDbPath);
+        RemoveOwnFile(target.reportDbPath + QStringLiteral("-journal"));
     }
 
     // The new program takes the old one's place by a rename; the running

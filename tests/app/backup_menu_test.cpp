@@ -9,6 +9,7 @@
 #include "core/session_state.h"
 #include "platform/db/database.h"
 #include "platform/zip/zip_archive.h"
+#include "reports/engine/report_work_db.h"
 #include "shell/password_file.h"
 #include "shell/ui/connection.h"
 #include "support/choice_clock.h"
@@ -19,12 +20,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -442,5 +447,143 @@ TEST_F(FileMenuBackup, AZipOfMoreFilesThanItsUsesHoldIsRefusedAtOnce)
         EXPECT_EQ(state(), QStringLiteral("kept"));
     }
 }
+
+// The folders and files the program keeps under its own names, each with a
+// link to a user's folder (holding a file) or to a user's file in its place:
+// the road that makes, empties or restricts it (File > Unzip File; the
+// report tables' check that every start runs) leaves the link and what it
+// points to alone, every file and mode as it was, and says what stands
+// where.
+namespace {
+
+enum class OwnName {
+    UnzipFolder,
+    ReportFolder,
+    ReportDatabase,
+};
+
+struct OwnNameRow
+{
+    const char *name;
+    OwnName own;
+    bool toFolder; // a link to a folder holding a file, else to a file
+};
+
+const OwnNameRow kOwnNameRows[] = {
+    {"UnzipFolderToAFolder", OwnName::UnzipFolder, true},
+    {"UnzipFolderToAFile", OwnName::UnzipFolder, false},
+    {"ReportFolderToAFolder", OwnName::ReportFolder, true},
+    {"ReportFolderToAFile", OwnName::ReportFolder, false},
+    {"ReportDatabaseToAFolder", OwnName::ReportDatabase, true},
+    {"ReportDatabaseToAFile", OwnName::ReportDatabase, false},
+};
+
+void PrintTo(const OwnNameRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// Every name under `path` (and `path` itself) with its mode and content.
+QStringList snapshot(const QString &path)
+{
+    QStringList out;
+    auto add = [&out](const QString &p) {
+        struct stat st
+        { };
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0) {
+            out << p + QStringLiteral(" missing");
+            return;
+        }
+        QString line = QStringLiteral("%1 %2").arg(p).arg(st.st_mode, 0, 8);
+        QFile f(p);
+        if (S_ISREG(st.st_mode) && f.open(QIODevice::ReadOnly))
+            line += QLatin1Char(' ')
+                + (f.size() <= 64 ? QString::fromUtf8(f.readAll()) : QStringLiteral("%1 bytes").arg(f.size()));
+        out << line;
+    };
+    add(path);
+    if (QFileInfo(path).isDir())
+        for (const QString &name :
+             QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            add(QDir(path).filePath(name));
+    return out;
+}
+
+} // namespace
+
+class OwnNamesBehindLinks : public FileMenuBackup, public ::testing::WithParamInterface<OwnNameRow>
+{ };
+
+TEST_P(OwnNamesBehindLinks, TheLinkAndWhatItPointsToAreLeftAloneAndSaid)
+{
+    const OwnNameRow &row = GetParam();
+    startWithNewClub();
+    TempDir user;
+    QString target;
+    if (row.toFolder) {
+        target = user.file(QStringLiteral("Letters"));
+        ASSERT_TRUE(QDir().mkdir(target));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+        QFile kept(QDir(target).filePath(QStringLiteral("to the coach.txt")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("the user's");
+        kept.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(kept.fileName()).constData(), 0644), 0);
+    } else {
+        target = user.file(QStringLiteral("notes.txt"));
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("the user's");
+        kept.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    }
+    const QStringList before = snapshot(target);
+
+    QString link;
+    if (row.own == OwnName::UnzipFolder) {
+        link =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        QDir(link).removeRecursively();
+    } else {
+        // The running program's report work database is closed, as before a
+        // start, and its name (or its folder's) given to the link.
+        reports::CloseReportDatabase();
+        const QString database = reports::reportDbPath(programFolder());
+        if (row.own == OwnName::ReportFolder) {
+            link = QFileInfo(database).absolutePath();
+            ASSERT_TRUE(QDir(link).removeRecursively());
+        } else {
+            link = database;
+            QFile::remove(database);
+            QFile::remove(database + QStringLiteral("-journal"));
+        }
+    }
+    ASSERT_TRUE(QFile::link(target, link));
+
+    if (row.own == OwnName::UnzipFolder) {
+        prompts.press(ui::Button::Ok); // the unzip folder cannot be used
+        trigger("mnuFile_5");
+    } else {
+        prompts.press(ui::Button::Ok).press(ui::Button::Ok); // why, then the first table
+        EXPECT_FALSE(reports::CheckReportTables(programFolder()));
+        EXPECT_FALSE(reports::gRptDB);
+    }
+    EXPECT_EQ(snapshot(target), before);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath()) << "the link was removed";
+    EXPECT_TRUE(shown(row.own == OwnName::UnzipFolder ? QStringLiteral("The unzip folder can not be used.")
+                                                      : QStringLiteral("Problem Creating the  Table")));
+    const QString said = QDir::toNativeSeparators(link) + QStringLiteral(" is a symbolic link, not a ")
+        + (row.own == OwnName::ReportDatabase ? QStringLiteral("file") : QStringLiteral("folder"))
+        + QStringLiteral(" of this program's: it is left alone as it is.");
+    EXPECT_TRUE(std::any_of(prompts.shown().begin(), prompts.shown().end(), [&](const auto &p) {
+        return p.text.contains(said);
+    })) << (prompts.shown().isEmpty() ? std::string("no box") : prompts.shown().first().text.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnNamesBehindLinks, ::testing::ValuesIn(kOwnNameRows),
+                         [](const ::testing::TestParamInfo<OwnNameRow> &param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace zt::test

@@ -1,6 +1,8 @@
 // The program folder and the private work folders.
 #include "core/program_folder.h"
 
+#include "platform/db/db_error.h"
+#include "support/special_files.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -82,6 +84,87 @@ TEST(PrivateFolder, IsMadeOrNarrowedToTheOwner)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_FALSE(MakePrivateFolder(file.fileName()));
+}
+
+// What is not the program's under one of its names: a link to a user's
+// folder (holding a file) or file, a named pipe, a socket. Every call that
+// makes, empties, restricts, removes or opens one of the program's folders
+// and files leaves it where it is, the user's folder and file as they were
+// (modes too), and says what stands where; none waits on the pipe.
+TEST(OwnNames, WhatIsNotTheProgramsUnderItsNameIsLeftAloneAndSaid)
+{
+    struct Kind
+    {
+        const char *name;
+        const char *said;
+    };
+    const Kind kinds[] = {{"link to a folder", "a symbolic link"},
+                          {"link to a file", "a symbolic link"},
+                          {"named pipe", "a named pipe"},
+                          {"socket", "a socket"}};
+    using Call = std::function<bool(const QString &, QString *)>;
+    const std::pair<const char *, Call> calls[] = {
+        {"MakePrivateFolder", [](const QString &p, QString *why) { return MakePrivateFolder(p, why); }},
+        {"DeleteFilesOfOwnFolder", [](const QString &p, QString *why) { return DeleteFilesOfOwnFolder(p, why); }},
+        {"MakePrivateFile", [](const QString &p, QString *why) { return MakePrivateFile(p, why); }},
+        {"RemoveOwnFile", [](const QString &p, QString *why) { return RemoveOwnFile(p, why); }},
+        {"RequireOwnFileOrMissing",
+         [](const QString &p, QString *why) {
+             try {
+                 RequireOwnFileOrMissing(p);
+                 return true;
+             } catch (const FileError &e) {
+                 *why = e.description();
+                 return false;
+             }
+         }},
+    };
+    for (const Kind &kind : kinds) {
+        for (const auto &[callName, call] : calls) {
+            SCOPED_TRACE(std::string(kind.name) + " / " + callName);
+            test::TempDir dir;
+            const QString folder = dir.file(QStringLiteral("Letters"));
+            const QString kept = QDir(folder).filePath(QStringLiteral("to the coach.txt"));
+            ASSERT_TRUE(QDir().mkdir(folder));
+            {
+                QFile f(kept);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("the user's");
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0644), 0);
+            const QString name = dir.file(QStringLiteral("ZIPTemp"));
+            const std::string kindName = kind.name;
+            if (kindName == "link to a folder")
+                ASSERT_TRUE(QFile::link(folder, name));
+            else if (kindName == "link to a file")
+                ASSERT_TRUE(QFile::link(kept, name));
+            else
+                ASSERT_TRUE(
+                    test::makeSpecial(kindName == "socket" ? test::Special::Socket : test::Special::Pipe, name));
+            struct stat before
+            { };
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &before), 0);
+
+            QString why;
+            EXPECT_FALSE(call(name, &why));
+            EXPECT_EQ(why,
+                      QStringLiteral("%1 is %2, not a %3 of this program's: it is left alone as it is.")
+                          .arg(QDir::toNativeSeparators(name), QLatin1String(kind.said),
+                               QString::fromLatin1(
+                                   std::string(callName).find("Folder") != std::string::npos ? "folder" : "file")));
+            struct stat after
+            { };
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &after), 0) << "the name was removed";
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(QFileInfo(folder).permissions(), QFileDevice::Permissions(0x7755));
+            EXPECT_EQ(QFileInfo(kept).permissions(), QFileDevice::Permissions(0x6644));
+            QFile f(kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "the user's");
+        }
+    }
 }
 
 // The per-user cache folder moved into `dir` for the test's life.

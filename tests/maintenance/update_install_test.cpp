@@ -230,12 +230,77 @@ TEST_F(InstalledProgram, NoBackupOfTheLayoutsAsksBeforeGoingOn)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(refused.installed);
     EXPECT_FALSE(refused.closeWindow) << "the window stays open for another try";
-    EXPECT_EQ(refused.messages, QStringList{QStringLiteral("Error zipping old reports.")});
+    EXPECT_EQ(
+        refused.messages,
+        (QStringList{QDir::toNativeSeparators(dir.file(QStringLiteral("home/Reports")))
+                         + QStringLiteral(" is a file, not a folder of this program's: it is left alone as it is."),
+                     QStringLiteral("Error zipping old reports.")}));
     EXPECT_EQ(snapshot(), before);
 
     hooks.continueWithoutBackup = [] { return true; };
     EXPECT_TRUE(InstallUpdate(update, target, hooks).installed);
     EXPECT_EQ(get("resources/reports/ZTInvoice.ztr"), QByteArray("layout v2"));
+}
+
+// The update's folder "ZTTemp" beside the program's files, given as a link
+// to a user's folder: the update is not prepared, and the user's files in
+// that folder stay as they were, modes too.
+TEST_F(InstalledProgram, AnExtractFolderThatIsALinkIsLeftAloneAndSaid)
+{
+    const QString users = dir.file(QStringLiteral("Letters"));
+    QDir().mkpath(users);
+    writeAll(QDir(users).filePath(QStringLiteral("to the coach.txt")), "the user's");
+    ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::Permissions(0x7755)));
+    const QString extract = ExtractFolder(target);
+    ASSERT_TRUE(QFile::link(users, extract));
+
+    const PreparedUpdate update = prepare(package(PackageContents{}, key));
+    EXPECT_FALSE(update.ok);
+    EXPECT_EQ(update.messages,
+              QStringList{QDir::toNativeSeparators(extract)
+                          + QStringLiteral(" is a symbolic link, not a folder of this program's: it "
+                                           "is left alone as it is.")});
+    EXPECT_EQ(readAll(QDir(users).filePath(QStringLiteral("to the coach.txt"))), QByteArray("the user's"));
+    EXPECT_EQ(QDir(users).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("to the coach.txt")});
+    EXPECT_EQ(QFile::permissions(users), QFileDevice::Permissions(0x7755));
+    EXPECT_TRUE(QFileInfo(extract).isSymLink());
+}
+
+// The program's folder of the report work database, given as a link to a
+// user's folder: the old layouts are not kept there (the update asks before
+// going on without them), and the user's folder stays as it was.
+TEST_F(InstalledProgram, AReportsFolderThatIsALinkGetsNoArchiveOfTheOldLayouts)
+{
+    const PreparedUpdate update = prepare(package(PackageContents{}, key));
+    ASSERT_TRUE(update.ok) << update.messages.join(QLatin1Char('|')).toStdString();
+    const QString users = dir.file(QStringLiteral("Letters"));
+    QDir().mkpath(users);
+    writeAll(QDir(users).filePath(QStringLiteral("to the coach.txt")), "the user's");
+    ASSERT_TRUE(QFile::setPermissions(users, QFileDevice::Permissions(0x7755)));
+    const QString reports = dir.file(QStringLiteral("home/Reports"));
+    ASSERT_TRUE(QDir(reports).removeRecursively());
+    ASSERT_TRUE(QFile::link(users, reports));
+
+    InstallHooks hooks;
+    int asked = 0;
+    hooks.continueWithoutBackup = [&] {
+        ++asked;
+        return false;
+    };
+    const InstallResult refused = InstallUpdate(update, target, hooks);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(refused.installed);
+    EXPECT_EQ(refused.messages,
+              (QStringList{QDir::toNativeSeparators(reports)
+                               + QStringLiteral(" is a symbolic link, not a folder of this "
+                                                "program's: it is left alone as it is."),
+                           QStringLiteral("Error zipping old reports.")}));
+    EXPECT_EQ(QDir(users).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("to the coach.txt")});
+    EXPECT_EQ(readAll(QDir(users).filePath(QStringLiteral("to the coach.txt"))), QByteArray("the user's"));
+    EXPECT_EQ(QFile::permissions(users), QFileDevice::Permissions(0x7755));
+    EXPECT_TRUE(QFileInfo(reports).isSymLink());
 }
 
 } // namespace

@@ -627,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CatalogBusyInputUnseen, ::testing::ValuesIn(kUnse
                              return std::string(param.param.name);
                          });
 
-// Keys (or a click) given while a window opened from the account browser
+// Keys (or a click, and a shortcut) given while a window opened from the account browser
 // waits for another workstation before it is shown: the window is made
 // modal once its opening is done, and the input, queued for the main window
 // under it, is dropped as all input given during a wait is, and the line
@@ -635,21 +635,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, CatalogBusyInputUnseen, ::testing::ValuesIn(kUnse
 // under it has not moved either.
 namespace {
 
-// Gives Down eight times, or a click at `clickAt` on the main window, from
-// a thread of its own into the window system's queue, once the program is
-// held by the other workstation: its thread waits for the club's lock, or
-// for its worker while the worker waits for it. The other workstation lets
-// go once the input is queued.
+// Gives Down eight times, or a click at `clickAt` on the main window (and
+// then the browser's Alt+C when `shortcut`), from a thread of its own into
+// the window system's queue, once the program is held by the other
+// workstation: its thread waits for the club's lock, or for its worker while
+// the worker waits for it. The other workstation lets go once the input is
+// queued.
 class InputDuringOpening
 {
 public:
-    InputDuringOpening(QWidget &main, std::optional<QPointF> clickAt, std::function<void()> letGo)
+    InputDuringOpening(QWidget &main, std::optional<QPointF> clickAt, bool shortcut, std::function<void()> letGo)
     {
         QWindow *window = main.windowHandle();
         QInputDevice::primaryKeyboard();
         QPointingDevice::primaryPointingDevice();
         const long long held = ui::detail::heldWaitsBegun();
-        m_thread = std::thread([window, clickAt, held, letGo = std::move(letGo)] {
+        m_thread = std::thread([window, clickAt, shortcut, held, letGo = std::move(letGo)] {
             QElapsedTimer waiting;
             waiting.start();
             while (ui::detail::heldWaitsBegun() == held) {
@@ -666,6 +667,12 @@ public:
                                                                 Qt::LeftButton, QEvent::MouseButtonPress);
                 QWindowSystemInterface::handleMouseEvent<Async>(window, displayMs(), *clickAt, *clickAt, Qt::NoButton,
                                                                 Qt::LeftButton, QEvent::MouseButtonRelease);
+                if (shortcut) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+                    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                        QWindowSystemInterface::handleKeyEvent<Async>(window, displayMs(), type, Qt::Key_C,
+                                                                      Qt::AltModifier, QStringLiteral("c"));
+                }
             } else {
                 for (int i = 0; i < 8; ++i) {
                     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
@@ -698,6 +705,8 @@ struct OpeningRow
     OtherWorkstation::Holding holding;
     // A click on the browser's letter W instead of the keys.
     bool click = false;
+    // After the click, the browser's Alt+C (its Exit).
+    bool shortcut = false;
 };
 
 const OpeningRow kOpeningRows[] = {
@@ -710,6 +719,9 @@ const OpeningRow kOpeningRows[] = {
      OtherWorkstation::KeepingReadersOut},
     {"GlobalDeleteUnderTheClubHeldClick", "mnuGlobalDeleteTrans", "frmFamGlobalTranDelete", "TDBGridTran",
      OtherWorkstation::KeepingReadersOut, true},
+    // Its list read on a worker thread while the program's loop runs.
+    {"InvoicesUnderTheClubHeldClickAndShortcut", "mnuInvoices", "frmRptInvoices", "TDBGridFamily",
+     OtherWorkstation::KeepingReadersOut, true, true},
 };
 
 void PrintTo(const OpeningRow &row, std::ostream *os)
@@ -786,7 +798,7 @@ TEST_P(CatalogBusyInputOpening, KeysGivenWhileTheOpeningWaitsAreDroppedAndTold)
             OtherWorkstation holder(gDataDB->path(), row.holding, std::chrono::seconds(30));
             const qint64 waitsBefore = gDataDB->lockPauses();
             std::optional<InputDuringOpening> input;
-            input.emplace(*window, clickAt, [&holder] { holder.letGo(); });
+            input.emplace(*window, clickAt, row.shortcut, [&holder] { holder.letGo(); });
             w.findChild<QAction *>(QLatin1String(row.menu))->trigger();
             input.reset();
             EXPECT_GT(gDataDB->lockPauses(), waitsBefore) << "the opening did not wait";
@@ -798,6 +810,7 @@ TEST_P(CatalogBusyInputOpening, KeysGivenWhileTheOpeningWaitsAreDroppedAndTold)
         EXPECT_LE(listRow, 0) << "the keys moved the opened window's list";
         EXPECT_EQ(line, QStringLiteral("Keys and clicks given while waiting for another workstation were not taken."));
         EXPECT_EQ(browser.familyGrid().frozenView()->currentIndex().row(), browserRow) << "the keys moved the browser";
+        EXPECT_TRUE(browser.isVisible()) << "the shortcut closed the browser";
         ran = true;
     });
     EXPECT_TRUE(ran);

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,12 +32,12 @@ QString native(const QString &path)
 
 } // namespace
 
-QString UnzipFolder()
+QString UnzipFolder(QString *why)
 {
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("ZIPTemp"));
     // What is unzipped may hold members' personal data: this user's only.
-    return MakePrivateFolder(folder) ? folder : QString();
+    return MakePrivateFolder(folder, why) ? folder : QString();
 }
 
 frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
@@ -46,7 +45,7 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmUnZip"));
     setWindowTitle(QStringLiteral("Unzip File"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    m_folder = UnzipFolder();
+    m_folder = UnzipFolder(&m_folderProblem);
 
     auto *frame = new QGroupBox(QStringLiteral("ZIP File Name"));
     m_fileName = new QLabel;
@@ -90,8 +89,7 @@ frmUnZip::frmUnZip(QWidget *parent) : QDialog(parent)
 bool frmUnZip::GetZipFile()
 {
     if (m_folder.isEmpty()) {
-        ui::msgBox(QStringLiteral("The unzip folder can not be created in ")
-                   + native(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)) + QStringLiteral("."));
+        ui::msgBox(QStringLiteral("The unzip folder can not be used.\r\r") + m_folderProblem);
         return false;
     }
     QString start;
@@ -114,11 +112,17 @@ void frmUnZip::SetZipFile(const QString &path)
     m_fileName->setText(native(m_zipFile));
 }
 
-void frmUnZip::ClearZipDirectory()
+bool frmUnZip::ClearZipDirectory()
 {
-    const QDir dir(m_folder);
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(file));
+    // The folder is looked at again: a link put in its place since the
+    // window opened is left alone, and so is everything it points to.
+    QString why;
+    if (MakePrivateFolder(m_folder, &why)) {
+        DeleteFilesOfOwnFolder(m_folder);
+        return true;
+    }
+    ui::msgBox(QStringLiteral("The unzip folder can not be used.\r\r") + why);
+    return false;
 }
 
 bool frmUnZip::UnZIPFile()
@@ -156,8 +160,8 @@ void frmUnZip::onOk()
             + QStringLiteral(" directory.\r\rDo you still wish to continue?");
         if (ui::msgBox(question, ui::Buttons::YesNo) != ui::Button::Yes)
             return;
-        ClearZipDirectory();
-        UnZIPFile();
+        if (ClearZipDirectory())
+            UnZIPFile();
     });
     accept();
 }

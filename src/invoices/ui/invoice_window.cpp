@@ -18,6 +18,7 @@
 #include "invoices/ui/account_prints.h"
 #include "invoices/ui/email_run_window.h"
 #include "platform/db/database.h"
+#include "platform/db/lock_pauses.h"
 #include "platform/grid/column_fit.h"
 #include "platform/grid/keyed_query_model.h"
 #include "platform/grid/list_focus.h"
@@ -456,7 +457,10 @@ namespace {
 // list is read before the window shows: the keys are kept for the window's
 // list, the clicks and the shortcuts (a command's key, an access key: any of
 // them could start another command meanwhile) dropped. A box on screen (the
-// read kept out) takes its own input.
+// read kept out) takes its own input. What was given while another
+// workstation's lock kept the read waiting never gets here: the program's
+// rule for input given during such waits has dropped it and said so, since
+// the reading counts as a wait for the program's own worker.
 class InputHeldBack final : public QObject
 {
 public:
@@ -529,11 +533,18 @@ bool frmRptInvoices::LoadList()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // Drawn meanwhile, so that its first paint once the rows are in is quick.
         DrawOffScreen(*this);
-        QEventLoop reading;
-        connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
-        connect(m_model, &KeyedQueryModel::writeSettled, &reading, &QEventLoop::quit);
-        while (alive && (m_model->isReading() || m_model->isWriting()))
-            reading.exec();
+        {
+            // The program waits for its worker here, as in a wait on its
+            // thread: while the worker waits for another workstation's lock,
+            // the keys, clicks and shortcuts given are dropped and the line
+            // over the window says so, before they reach the filter above.
+            const db::ToldWait waitingForTheList(db::WaitFor::OwnWorker);
+            QEventLoop reading;
+            connect(m_model, &KeyedQueryModel::settled, &reading, &QEventLoop::quit);
+            connect(m_model, &KeyedQueryModel::writeSettled, &reading, &QEventLoop::quit);
+            while (alive && (m_model->isReading() || m_model->isWriting()))
+                reading.exec();
+        }
         QApplication::restoreOverrideCursor();
         if (!alive)
             return false;

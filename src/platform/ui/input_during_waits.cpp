@@ -219,6 +219,7 @@ public:
             const std::lock_guard lock(m_mutex);
             m_waits.clear();
             m_waitOpen = false;
+            m_pausing = false;
             m_loopRanSinceWait = false;
             m_idleSeenUpTo = 0;
         }
@@ -388,6 +389,7 @@ private:
     void waitPaused(bool first)
     {
         if (!first && !m_waitForgotten) {
+            m_pausing = m_waitOpen;
             m_loopRanSinceWait = false;
             return;
         }
@@ -413,6 +415,7 @@ private:
             g_heldWaitsBegun.fetch_add(1, std::memory_order_release);
         }
         m_waitOpen = true;
+        m_pausing = true;
         m_loopRanSinceWait = false;
         if (m_waits.size() > kWaitsKept)
             forgetFirstWait();
@@ -432,6 +435,7 @@ private:
     // A pause that held the program has ended; under m_mutex.
     void pauseEnded()
     {
+        m_pausing = false;
         if (!m_waitOpen || m_waits.empty())
             return;
         if (const std::optional<Ms> now = readClock())
@@ -451,6 +455,10 @@ private:
     // given during that wait has been, and the wait is forgotten (its span,
     // on a clock that comes round, would otherwise hold input given weeks
     // later).
+    //
+    // While a worker's pause holds the program, its loop runs and judges
+    // input as it comes, before the pause has ended: the wait under way
+    // then lasts up to now, whatever its last end read.
     bool judge(Ms stamp)
     {
         const std::lock_guard lock(m_mutex);
@@ -458,7 +466,8 @@ private:
         std::size_t judgedWaits = 0; // the oldest waits whose input has all come
         for (std::size_t i = 0; i < m_waits.size(); ++i) {
             const Wait &wait = m_waits[i];
-            if (after(stamp, wait.begun) >= 0 && after(wait.ended, stamp) >= 0) {
+            const bool underWay = m_pausing && m_waitOpen && i + 1 == m_waits.size();
+            if (after(stamp, wait.begun) >= 0 && (underWay || after(wait.ended, stamp) >= 0)) {
                 during = true;
                 judgedWaits = i;
                 break;
@@ -486,6 +495,7 @@ private:
     std::deque<Wait> m_waits;     // oldest first
     bool m_waitOpen = false;      // the last wait's beginning was read
     bool m_waitForgotten = false; // the wait under way was forgotten (its input judged)
+    bool m_pausing = false;       // a pause that holds the program is under way
     std::uint64_t m_lastWaitId = 0;
     std::uint64_t m_idleSeenUpTo = 0; // the waits that had ended when the loop last went to sleep
     // An event was delivered since the last pause began (set by the

@@ -206,10 +206,17 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
     // readable by others is made private before anything is read from it.
     // The journal and the lock file take the file's mode as SQLite and the
     // database layer make them.
-    MakePrivateFolder(QFileInfo(gRptDBPath).absolutePath());
-    for (const QString &path : {gRptDBPath, gRptDBPath + QStringLiteral("-journal")}) {
-        if (QFileInfo::exists(path))
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Only the program's own folder and files are made private and used: a
+    // link (wherever it points), a pipe or a socket under one of their names
+    // is left alone with its mode, and no report work database is opened.
+    QString why;
+    bool ours = MakePrivateFolder(QFileInfo(gRptDBPath).absolutePath(), &why);
+    for (const QString &path : {gRptDBPath, gRptDBPath + QStringLiteral("-journal")})
+        ours = ours && MakePrivateFile(path, &why);
+    if (!ours) {
+        problem(why);
+        showCreateProblem(reportTables().first().description, QString());
+        return false;
     }
 
     // A file of another layout version (or no database at all) is stale.
@@ -224,8 +231,8 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
                 stale = false;
             }
         }
-        if (stale && !QFile::remove(gRptDBPath))
-            problem(QStringLiteral("The old report work database %1 cannot be deleted.").arg(gRptDBPath));
+        if (stale && !RemoveOwnFile(gRptDBPath, &why))
+            problem(QStringLiteral("The old report work database %1 cannot be deleted.\n%2").arg(gRptDBPath, why));
     }
 
     bool isNew = false;
@@ -317,7 +324,7 @@ bool CheckReportTables(const QString &programFolder, const QString &importRules,
 void RebuildReportDatabase(const QString &programFolder, const QString &importRules)
 {
     CloseReportDatabase();
-    QFile::remove(reportDbPath(programFolder));
+    RemoveOwnFile(reportDbPath(programFolder));
     CheckReportTables(programFolder, importRules);
 }
 

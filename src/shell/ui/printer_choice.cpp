@@ -106,6 +106,7 @@ void gGetZTPrinterInfo()
 
     QStringList lines;
     guard.step([&] {
+        RequireOwnFileOrMissing(path);
         QString error;
         auto read = readLines(path, LineEncoding::Utf8, &error);
         if (!read)
@@ -141,6 +142,7 @@ void gSaveZTPrinterInfo()
     guard.step([&] {
         const QStringList lines{gRptPrinter,     gRptPrinterPort,   gRptPrinterDriver,      gLblPrinter,
                                 gLblPrinterPort, gLblPrinterDriver, printNumber(gRptCopies)};
+        RequireOwnFileOrMissing(path);
         QString error;
         if (!saveLines(path, lines, LineEncoding::Utf8, &error))
             throw FileError(dberr::PathAccess, error, path);

@@ -242,7 +242,11 @@ INSTANTIATE_TEST_SUITE_P(Waits, InputAroundWaitKinds,
 enum class WorkerWait {
     AtTheGate,
     ForTheRows,
-    ForTheEnd
+    ForTheEnd,
+    // The program's loop runs while it waits (a window's list read before
+    // the window shows): input is judged as it comes, also while the
+    // worker's pause is still under way.
+    WhileTheLoopRuns
 };
 
 struct WorkerWaitRow
@@ -271,6 +275,7 @@ TEST_P(InputDuringWorkerWaits, OnlyWhatWasGivenWhileTheWorkerWaitedForAnotherWor
         holder.emplace(path, test::OtherWorkstation::KeepingReadersOut, std::chrono::seconds(30));
     std::promise<void> go;
     std::atomic<bool> read{false};
+    std::atomic<bool> released{false};
     const auto job = [this, &read, released = go.get_future().share()] {
         club->scalar(QStringLiteral("SELECT count(*) FROM t"));
         read = true;
@@ -307,11 +312,19 @@ TEST_P(InputDuringWorkerWaits, OnlyWhatWasGivenWhileTheWorkerWaitedForAnotherWor
         give(window, Qt::Key_D, QEvent::KeyRelease);
         std::this_thread::sleep_for(5ms);
         go.set_value();
+        released = true;
     });
     switch (row.wait) {
     case WorkerWait::AtTheGate: club->scalar(QStringLiteral("SELECT count(*) FROM Family")); break;
     case WorkerWait::ForTheRows: rows->show([](int &) {}, [](std::exception_ptr) {}); break;
     case WorkerWait::ForTheEnd: work->wait(); break;
+    case WorkerWait::WhileTheLoopRuns: {
+        const db::ToldWait waiting(db::WaitFor::OwnWorker);
+        while (!released)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        work->wait();
+        break;
+    }
     }
     giver.join();
     EXPECT_EQ(takenAfter(), row.taken);
@@ -323,12 +336,15 @@ TEST_P(InputDuringWorkerWaits, OnlyWhatWasGivenWhileTheWorkerWaitedForAnotherWor
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, InputDuringWorkerWaits,
-    ::testing::Values(WorkerWaitRow{"AtTheGate", WorkerWait::AtTheGate, false, "+A -A +B -B click +D -D +C -C"},
-                      WorkerWaitRow{"ForTheRows", WorkerWait::ForTheRows, false, "+A -A +B -B click +D -D +C -C"},
-                      WorkerWaitRow{"ForTheEnd", WorkerWait::ForTheEnd, false, "+A -A +B -B click +D -D +C -C"},
-                      WorkerWaitRow{"AtTheGateKeptOut", WorkerWait::AtTheGate, true, "+A -A +D -D +C -C"},
-                      WorkerWaitRow{"ForTheRowsKeptOut", WorkerWait::ForTheRows, true, "+A -A +D -D +C -C"},
-                      WorkerWaitRow{"ForTheEndKeptOut", WorkerWait::ForTheEnd, true, "+A -A +D -D +C -C"}),
+    ::testing::Values(
+        WorkerWaitRow{"AtTheGate", WorkerWait::AtTheGate, false, "+A -A +B -B click +D -D +C -C"},
+        WorkerWaitRow{"ForTheRows", WorkerWait::ForTheRows, false, "+A -A +B -B click +D -D +C -C"},
+        WorkerWaitRow{"ForTheEnd", WorkerWait::ForTheEnd, false, "+A -A +B -B click +D -D +C -C"},
+        WorkerWaitRow{"AtTheGateKeptOut", WorkerWait::AtTheGate, true, "+A -A +D -D +C -C"},
+        WorkerWaitRow{"ForTheRowsKeptOut", WorkerWait::ForTheRows, true, "+A -A +D -D +C -C"},
+        WorkerWaitRow{"ForTheEndKeptOut", WorkerWait::ForTheEnd, true, "+A -A +D -D +C -C"},
+        WorkerWaitRow{"WhileTheLoopRuns", WorkerWait::WhileTheLoopRuns, false, "+A -A +B -B click +D -D +C -C"},
+        WorkerWaitRow{"WhileTheLoopRunsKeptOut", WorkerWait::WhileTheLoopRuns, true, "+A -A +D -D +C -C"}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // The clock read as a wait begins and ends is the one the window system
