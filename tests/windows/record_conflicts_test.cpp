@@ -470,7 +470,7 @@ const std::vector<RecordWindow> &recordWindows()
          {kMemorizedRent},
          [](QWidget &w) {
              clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
-             clickOn(w, "cmdEdit");
+             clickOn(w, "SSCTool_1");
          },
          {"UPDATE ChkMemorizedTran SET check_note = 'quarterly' WHERE check_desc = 'Rent'"},
          [](QWidget &w) { typeInto(w, "txtPayee", QStringLiteral("Rent of the hall")); },
@@ -490,7 +490,10 @@ const std::vector<RecordWindow> &recordWindows()
          {kMemorizedRent},
          [](QWidget &w) {
              clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
-             clickOn(w, "cmdSplit");
+             auto *split = w.findChild<QAction *>(QStringLiteral("mnuSplit"));
+             ASSERT_NE(split, nullptr);
+             split->trigger();
+             settle();
          },
          {"UPDATE ChkMemorizedTran SET sub_ptr2 = (SELECT MIN(sub_ptr) FROM ChkSubCategories)"},
          [](QWidget &w) {
