@@ -246,6 +246,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
             showCaption(GetCategoryDesc(m_acctNo, true, QStringLiteral("A"), false));
     };
     hooks.account = [this] { return m_acctNo; };
+    hooks.grid = m_grid;
     m_watch = new checkbook::RegisterWatch(m_club, *m_model, *this, std::move(hooks), this);
 }
 
