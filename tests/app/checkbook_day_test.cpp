@@ -172,7 +172,8 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
               QStringLiteral("Stationer|%1|600000").arg(category("Travel", "X")));
     modals.on(QStringLiteral("frmChkRegisterAddEdit"), [this](QWidget &d) {
         // Enter in the list picks the template the list stands on.
-        modals.on(QStringLiteral("frmChkMemList"), [](QWidget &list) { typeKey(list, Qt::Key_Return); });
+        modals.on(QStringLiteral("frmChkMemList"),
+                  [](QWidget &list) { QTest::keyClick(list.window()->windowHandle(), Qt::Key_Return); });
         click(d, QStringLiteral("cmdSave_3"));
         type(d, QStringLiteral("txtCheckNo"), QStringLiteral("103"));
         click(d, QStringLiteral("cmdSave_0"));
