@@ -37,8 +37,9 @@ constexpr int kFailedLookupRetryMs = 1000;
 // The rows whose texts one drawing reads at once, from the first row drawn
 // whose texts are not held: more than any screen shows.
 constexpr int kTextRows = 160;
-// The keys one run of the texts' statement takes (the rest of them bound Null).
-constexpr int kTextKeys = 64;
+// The keys one run of the texts' statement takes (the rest of them bound
+// Null): a screen's in one run.
+constexpr int kTextKeys = kTextRows;
 
 } // namespace
 
