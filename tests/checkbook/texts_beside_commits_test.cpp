@@ -9,9 +9,12 @@
 #include "checkbook/ui/register_window.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "support/modal_script.h"
 #include "support/other_workstation.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTableView>
@@ -43,8 +46,8 @@ public:
                 return;
             }
             sqlite3_busy_timeout(h, 5000);
-            const std::string add = "INSERT INTO ChkTrans (acct_no, check_desc) VALUES (" + std::to_string(acct)
-                + ", 'Elsewhere')";
+            const std::string add =
+                "INSERT INTO ChkTrans (acct_no, check_desc) VALUES (" + std::to_string(acct) + ", 'Elsewhere')";
             while (!m_stop.load()) {
                 if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK) {
                     sqlite3_exec(h, add.c_str(), nullptr, nullptr, nullptr);
@@ -68,6 +71,33 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_commits{0};
     std::thread m_thread;
+};
+
+// The reads of the club's connection while it lives that each need the
+// club to themselves for a moment (a gap between another's commits): every
+// statement outside a transaction, a transaction's beginning included.
+class SeparateReads
+{
+public:
+    explicit SeparateReads(db::Database &club) : m_handle(club.handle())
+    {
+        sqlite3_trace_v2(m_handle, SQLITE_TRACE_STMT, &traced, this);
+    }
+    ~SeparateReads() { sqlite3_trace_v2(m_handle, 0, nullptr, nullptr); }
+    QStringList run() const { return m_run; }
+
+private:
+    static int traced(unsigned, void *self, void *statement, void *)
+    {
+        auto *reads = static_cast<SeparateReads *>(self);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        // (what the connection has seen committed reads no table)
+        if (sqlite3_get_autocommit(reads->m_handle) && !sql.startsWith(QLatin1String("PRAGMA data_version")))
+            reads->m_run << sql;
+        return 0;
+    }
+    sqlite3 *m_handle;
+    QStringList m_run;
 };
 
 // The statements of the club's connection that read the texts of register
@@ -142,7 +172,7 @@ TEST_F(BooksFixture, BesideCommitsBackToBackTheTextsOnShowAreDrawnAfterOneReadOf
     RegisterModel &model = reg->model();
     const int top = grid.rowAt(0);
     const int bottom = grid.rowAt(grid.viewport()->height() - 1) < 0 ? model.rowCount() - 1
-                                                                      : grid.rowAt(grid.viewport()->height() - 1);
+                                                                     : grid.rowAt(grid.viewport()->height() - 1);
     ASSERT_GE(top, 0);
     ASSERT_GT(bottom - top, 10) << "a screen of rows";
     ASSERT_EQ(bottom, kRows - 1) << "opened on the last row";
@@ -150,6 +180,23 @@ TEST_F(BooksFixture, BesideCommitsBackToBackTheTextsOnShowAreDrawnAfterOneReadOf
     for (int r = top; r <= bottom; ++r)
         EXPECT_EQ(drawn(model, r), expected(r)) << "row " << r;
     EXPECT_EQ(reads->run().size(), 1) << reads->run().join('\n').toStdString();
+
+    // F4 on the row it stands on: the editor opens after one read, checks
+    // and the editor's own reading in it.
+    {
+        std::optional<SeparateReads> separate(std::in_place, *club);
+        ModalScript modals;
+        QStringList readsToEditor;
+        modals.then([&](QDialog &editor) {
+            readsToEditor = separate->run();
+            EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text(),
+                      QStringLiteral("Payee %1").arg(kRows - 1));
+            editor.reject();
+        });
+        QTest::keyClick(&grid, Qt::Key_F4);
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkRegisterAddEdit"});
+        EXPECT_EQ(readsToEditor.size(), 1) << readsToEditor.join('\n').toStdString();
+    }
 
     // Drawn again from the club (the names moved) while the lock keeps the
     // reads out: the texts stay as drawn; once it lets go, the rows on show
