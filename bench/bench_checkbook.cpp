@@ -38,7 +38,14 @@
 //  - F4 on the first row of the 50,000-row register while its rest is
 //    being read, alone and beside the back-to-back committer: until the
 //    editor is on show (goal 100 ms) and the longest stretch the screen's
-//    thread is held meanwhile (goal 50 ms). The club is opened shared for
+//    thread is held meanwhile (goal 50 ms);
+//  - the 50,000-row register opened beside a connection committing back to
+//    back on a slow disk, each commit keeping readers out 70 ms with about
+//    1 ms between two: its first screen's rows drawn, their payees,
+//    categories and notes drawn (goal: within two gaps, 142 ms, of the
+//    rows), and F4 on its last row until the editor is on show (goal
+//    300 ms), beside raw SQLite reading, beside the same commits, the last
+//    screen's rows and their texts in one read. The club is opened shared for
 //    these, as a workstation of a club on the network opens it; the other
 //    connection writes through SQLite's C API.
 // The windows are drawn offscreen, and on the display server too when
@@ -129,6 +136,16 @@ constexpr int kHeldLeastMs = 15;
 constexpr int kHeldMostMs = 20;
 constexpr int kBetweenLeastMs = 6;
 constexpr int kBetweenMostMs = 10;
+// Back to back on a slow disk: each commit keeps readers out this long,
+// with about this long between two.
+constexpr int kSlowBackToBack = -2;
+constexpr int kSlowHeldMs = 70;
+constexpr int kSlowBetweenMs = 1;
+constexpr double kSlowTextsGoalMs = 2.0 * (kSlowHeldMs + kSlowBetweenMs); // two gaps after the rows
+constexpr double kSlowEditGoalMs = 300.0;
+std::vector<double> g_slowRowsMs;                             // opening until the first screen's rows are drawn
+std::vector<double> g_slowTextsMs;                            // the rows drawn until drawn with their texts
+std::vector<double> g_slowEditMs;                             // F4 until the editor is on show
 std::map<Committer, std::vector<double>> g_savingsRestMs;     // first screen until every row read
 std::map<Committer, std::vector<double>> g_savingsHeldMs;     // longest slice
 std::map<Committer, std::vector<double>> g_savingsTopMs;      // Home at the first screen until the top rows are drawn
@@ -779,10 +796,13 @@ public:
                                -1, &add, nullptr);
             // Back to back: each commit keeps readers out from its
             // beginning (an exclusive lock) for as long as it is held.
-            const bool backToBack = everyMs == kBackToBack;
+            const bool slow = everyMs == kSlowBackToBack;
+            const bool backToBack = everyMs == kBackToBack || slow;
             std::minstd_rand random(20260715);
-            std::uniform_int_distribution<int> held(kHeldLeastMs, kHeldMostMs);
-            std::uniform_int_distribution<int> between(kBetweenLeastMs, kBetweenMostMs);
+            std::uniform_int_distribution<int> held(slow ? kSlowHeldMs : kHeldLeastMs,
+                                                    slow ? kSlowHeldMs : kHeldMostMs);
+            std::uniform_int_distribution<int> between(slow ? kSlowBetweenMs : kBetweenLeastMs,
+                                                       slow ? kSlowBetweenMs : kBetweenMostMs);
             while (!m_stop.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(backToBack ? between(random) : everyMs));
                 if (sqlite3_exec(h, backToBack ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
@@ -815,6 +835,12 @@ public:
     CommitsElsewhere &operator=(const CommitsElsewhere &) = delete;
     int commits() const { return m_commits.load(); }
     bool failed() const { return m_failed.load(); }
+    // Waits until `n` commits have landed (or 10 s have passed).
+    void waitForCommits(int n) const
+    {
+        for (int waited = 0; m_commits.load() < n && !m_failed.load() && waited < 10000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
 private:
     std::atomic<bool> m_stop{false};
@@ -886,6 +912,157 @@ void BM_RegisterEditDuringRest(benchmark::State &state)
         state.SkipWithError("the other connection did not commit");
 }
 BENCHMARK(BM_RegisterEditDuringRest)->Arg(0)->Arg(kBackToBack)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Waits, untimed, for a moment drawn at random within one of the slow
+// commits: each side begins anywhere in a commit, as a user's click does,
+// not always just after one (in a gap).
+void startAtAnyPhase(benchmark::State &state, std::minstd_rand &random)
+{
+    state.PauseTiming();
+    std::uniform_int_distribution<int> phase(0, kSlowHeldMs + kSlowBetweenMs - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
+    state.ResumeTiming();
+}
+
+// The 50,000-row register opened beside commits back to back on a slow
+// disk (kSlowBackToBack): timed from the opening until its first screen is
+// drawn with its payees, categories and notes; the rows' first drawing and
+// the texts' are kept, and then, untimed, F4 on the row it stands on (its
+// last) until the editor is on show.
+void BM_RegisterTextsBesideSlowCommits(benchmark::State &state)
+{
+    const qint32 acct = g_registers.at(kModelRows);
+    const SharedClub shared;
+    CommitsElsewhere others(gDataDB->path(), g_registers.at(10000), kSlowBackToBack, false);
+    others.waitForCommits(1);
+    Heartbeat clock;
+    std::minstd_rand random(20261226);
+    for (auto _ : state) {
+        startAtAnyPhase(state, random);
+        const qint64 openAt = clock.now();
+        qint64 rowsAt = 0, textsAt = 0, f4At = 0, editorAt = 0;
+        frmChkRegister *reg = OpenCheckbookRegister(*g_main, acct);
+        if (!reg) {
+            state.SkipWithError("the register did not open");
+            break;
+        }
+        // Every row on show drawn with its texts, at a paint.
+        const auto textsOnShow = [reg] {
+            QTableView &grid = reg->grid();
+            const int top = grid.rowAt(0);
+            int bottom = grid.rowAt(grid.viewport()->height() - 1);
+            if (bottom < 0)
+                bottom = reg->model().rowCount() - 1;
+            if (top < 0)
+                return false;
+            for (int r = top; r <= bottom; ++r)
+                if (!reg->model().textsHeld(r))
+                    return false;
+            return true;
+        };
+        DrawnAfter texts(
+            reg->grid().viewport(), clock, [] { return true; }, textsOnShow, [&](qint64 at) { textsAt = at; });
+        if (!bench::waitForFirstPaint(reg->grid(), [&] { rowsAt = clock.now(); })
+            || !processEventsUntil([&] { return textsAt > 0; })) {
+            state.SkipWithError("the register's first screen was not drawn with its texts");
+            reg->close();
+            break;
+        }
+        state.PauseTiming();
+        DialogOnShow editor(QStringLiteral("frmChkRegisterAddEdit"), [&] { editorAt = clock.now(); });
+        QTimer::singleShot(0, reg, [&] {
+            f4At = clock.now();
+            reg->findChild<QAction *>(QStringLiteral("mnuEdit"))->trigger();
+        });
+        processEventsUntil([&] { return editor.seen(); });
+        reg->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!editor.seen()) {
+            state.SkipWithError("the editor did not open");
+            break;
+        }
+        g_slowRowsMs.push_back(double(rowsAt - openAt) / 1e6);
+        g_slowTextsMs.push_back(double(std::max(textsAt, rowsAt) - rowsAt) / 1e6);
+        g_slowEditMs.push_back(double(editorAt - f4At) / 1e6);
+    }
+    if (others.failed() || others.commits() == 0)
+        state.SkipWithError("the other connection did not commit");
+}
+BENCHMARK(BM_RegisterTextsBesideSlowCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Raw SQLite beside the same commits, on a connection of its own with
+// SQLite's own busy wait: the last screen's rows of the 50,000-row register
+// (as many as the register reads first) and their payees, notes and first
+// splits, in one read.
+void BM_RawTextsBesideSlowCommits(benchmark::State &state)
+{
+    const qint32 acct = g_registers.at(kModelRows);
+    const SharedClub shared;
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(gDataDB->path().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        state.SkipWithError("no connection");
+        return;
+    }
+    sqlite3_busy_timeout(h, 10000);
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_stmt *texts = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT splittran_ptr, check_date, check_number, check_stat, debit_amount, credit_amount, "
+                       "check_balance FROM ChkTrans WHERE acct_no = ? ORDER BY check_date DESC, check_number DESC, "
+                       "check_desc DESC, splittran_ptr DESC LIMIT ?",
+                       -1, &rows, nullptr);
+    sqlite3_prepare_v2(h,
+                       "SELECT t.check_desc, t.check_note, s.cat_ptr, s.sub_ptr FROM ChkTrans AS t LEFT JOIN "
+                       "ChkSplitTran AS s ON s.acct_no = ? AND s.splittran_ptr = t.splittran_ptr AND "
+                       "s.split_order = 1 WHERE t.splittran_ptr = ?",
+                       -1, &texts, nullptr);
+    CommitsElsewhere others(gDataDB->path(), g_registers.at(10000), kSlowBackToBack, false);
+    others.waitForCommits(1);
+    std::minstd_rand random(20261226);
+    for (auto _ : state) {
+        startAtAnyPhase(state, random);
+        std::vector<std::pair<qint64, std::string>> all;
+        bool read = false;
+        while (!read) { // kept out past the busy wait: again
+            all.clear();
+            if (sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+                continue;
+            sqlite3_bind_int(rows, 1, acct);
+            sqlite3_bind_int(rows, 2, g_firstRows);
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                std::string text;
+                for (int c = 1; c < 7; ++c)
+                    if (const unsigned char *t = sqlite3_column_text(rows, c))
+                        text += reinterpret_cast<const char *>(t);
+                all.emplace_back(sqlite3_column_int64(rows, 0), std::move(text));
+            }
+            sqlite3_reset(rows);
+            read = rc == SQLITE_DONE;
+            for (std::size_t r = 0; read && r < std::min<std::size_t>(all.size(), 160); ++r) {
+                sqlite3_bind_int(texts, 1, acct);
+                sqlite3_bind_int64(texts, 2, all[r].first);
+                if (sqlite3_step(texts) == SQLITE_ROW) {
+                    for (int c = 0; c < 4; ++c)
+                        if (const unsigned char *t = sqlite3_column_text(texts, c))
+                            all[r].second += reinterpret_cast<const char *>(t);
+                }
+                sqlite3_reset(texts);
+            }
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        benchmark::DoNotOptimize(all);
+    }
+    sqlite3_finalize(rows);
+    sqlite3_finalize(texts);
+    sqlite3_close(h);
+    if (others.failed() || others.commits() == 0)
+        state.SkipWithError("the other connection did not commit");
+}
+BENCHMARK(BM_RawTextsBesideSlowCommits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The savings register opened beside another connection committing into
 // another account every range(0) ms (nobody committing at 0), through the
@@ -1074,6 +1251,23 @@ int main(int argc, char **argv)
             (std::string("longest slice from F4 to the editor") + (committer == kBackToBack ? ", back to back" : ""))
                 .c_str(),
             held, held <= kSliceGoalMs ? "within goal" : "OVER GOAL", kSliceGoalMs);
+    }
+    if (!g_slowRowsMs.empty()) {
+        std::printf("\nregister of 50000 rows beside commits back to back, %d ms each with %d ms between "
+                    "(medians of %zu runs):\n",
+                    kSlowHeldMs, kSlowBetweenMs, g_slowRowsMs.size());
+        const bench::Timing whole = reporter.median("BM_RegisterTextsBesideSlowCommits");
+        const bench::Timing raw = reporter.median("BM_RawTextsBesideSlowCommits");
+        std::printf("%-44s %10.2f ms (no goal)\n", "opening until the first screen's rows", medianOf(g_slowRowsMs));
+        const double texts = medianOf(g_slowTextsMs);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", "the rows drawn until drawn with their texts", texts,
+                    texts <= kSlowTextsGoalMs ? "within goal" : "OVER GOAL", kSlowTextsGoalMs);
+        if (whole.valid() && raw.valid())
+            std::printf("%-44s %10.2f ms, raw SQLite %10.2f ms (the last screen's rows and texts, one read)\n",
+                        "opening until the texts on show", whole.wallMs, raw.wallMs);
+        const double edit = medianOf(g_slowEditMs);
+        std::printf("%-44s %10.2f ms   %s %.0f ms\n", "F4 until the editor is on show", edit,
+                    edit <= kSlowEditGoalMs ? "within goal" : "OVER GOAL", kSlowEditGoalMs);
     }
     bench::printGoal("Speed Add window, 20000 accounts", reporter.median("BM_SpeedAddWindow"), kFirstScreenGoalMs);
     bench::printGoal("Global Delete window, 20000 postings", reporter.median("BM_GlobalDeleteWindow"),

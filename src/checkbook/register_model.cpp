@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -33,6 +34,13 @@ constexpr std::size_t kSliceRowsAtLeast = 500;
 // another workstation's lock is tried again.
 constexpr int kFailedLookupRetryMs = 1000;
 
+// The rows whose texts one drawing reads at once, from the first row drawn
+// whose texts are not held: more than any screen shows.
+constexpr int kTextRows = 160;
+// The keys one run of the texts' statement takes (the rest of them bound
+// Null): a screen's in one run.
+constexpr int kTextKeys = kTextRows;
+
 } // namespace
 
 RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTableModel(parent), m_club(club)
@@ -47,22 +55,21 @@ RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTab
     m_redraw->setTimerType(Qt::PreciseTimer);
     connect(m_redraw, &QTimer::timeout, this, [this] {
         m_lookupsWait = false;
-        const Missed missed = std::exchange(m_missed, Missed{});
-        switch (missed.what) {
-        case Missed::Texts: textsOfKey(missed.key, true); break;
-        case Missed::Category: category(missed.key, true); break;
-        case Missed::Codes:
-            try {
-                db::NoLockWait noWait(m_club);
+        const bool codes = std::exchange(m_missedCodes, false);
+        const int first = std::exchange(m_missedFirst, -1);
+        const int end = std::exchange(m_missedEnd, -1);
+        try {
+            db::NoLockWait noWait(m_club);
+            if (codes)
                 ReadKeptCodeMisses();
-            } catch (const db::DbError &e) {
-                lookupMissed(Missed{Missed::Codes, 0}, e);
-            }
-            break;
-        case Missed::Nothing: break;
+            if (first >= 0)
+                readTexts(first, end);
+        } catch (const db::DbError &e) {
+            m_missedCodes = m_missedCodes || codes;
+            noteMissedRows(first, end);
+            lookupMissed(e); // kept out again: tried again a moment later
+            return;
         }
-        if (m_lookupsWait)
-            return; // kept out again: tried again a moment later
         m_spacing.reset();
         if (!m_rows.empty())
             emit dataChanged(index(0, ColPayee), index(rowCount() - 1, ColNote), {Qt::DisplayRole});
@@ -231,6 +238,7 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     std::pair<qint64, qint64> state;
     bool counted = false;
     std::optional<qint64> changes;
+    std::vector<TextsRead> texts;
     {
         db::ReadTransaction read(m_club);
         counted = HasChkChangeCounts(m_club);
@@ -263,6 +271,14 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
         } else {
             rows = readRows(acctNo, std::size_t(std::max<qint64>(count, rowsOf(acctNo))));
         }
+        if (firstRows > 0) {
+            // An account opened shows its last screen first: its texts are
+            // read with its rows, in the same read.
+            std::vector<qint32> keys;
+            for (std::size_t i = rows.size(); i-- > firstRead && keys.size() < std::size_t(kTextRows);)
+                keys.push_back(rows[i].key);
+            texts = readTextsOf(m_club, acctNo, keys);
+        }
         state = clubState();
     }
     beginResetModel();
@@ -275,9 +291,17 @@ void RegisterModel::reload(qint32 acctNo, int firstRows)
     m_changes = changes.value_or(-1);
     m_name = name;
     m_type = type;
-    m_categories.clear();
-    m_texts.clear();
+    // The texts drawn stay as drawn until they are read anew (those of
+    // another account are dropped).
+    if (m_acctNo != m_textsAcctNo) {
+        m_categories.clear();
+        m_texts.clear();
+        m_textsAcctNo = m_acctNo;
+    }
+    ++m_reading;
+    keepTexts(texts);
     m_lookupsWait = false;
+    m_missedFirst = m_missedEnd = -1;
     endResetModel();
 }
 
@@ -390,8 +414,8 @@ void RegisterModel::finishWhole(Whole whole)
     beginResetModel();
     m_rows = std::move(all);
     m_firstRead = m_headRead = 0;
-    m_categories.clear();
-    m_texts.clear();
+    ++m_reading; // the texts drawn stay until read anew
+    m_missedFirst = m_missedEnd = -1;
     endResetModel();
     emit restRead(true);
 }
@@ -456,7 +480,8 @@ void RegisterModel::askKeptCodes() const
                 db::NoLockWait noWait(self->m_club);
                 ReadKeptCodeMisses();
             } catch (const db::DbError &e) {
-                self->lookupMissed(Missed{Missed::Codes, 0}, e);
+                self->m_missedCodes = true;
+                self->lookupMissed(e);
                 return;
             }
             if (!self->m_rows.empty())
@@ -501,15 +526,21 @@ RegisterModel::Stored RegisterModel::storedAs(int r)
     return same && accountAsHeld() ? Stored::AsShown : Stored::Changed;
 }
 
-void RegisterModel::lookupMissed(Missed missed, const db::DbError &error) const
+void RegisterModel::lookupMissed(const db::DbError &error) const
 {
     m_lookupsWait = true;
-    if (m_missed.what == Missed::Nothing)
-        m_missed = missed;
     // Another workstation's lock lets go in a moment; any other failure is
     // not tried again at that pace.
     if (!m_redraw->isActive())
         m_redraw->start(error.number() == dberr::Locked ? m_spacing.nextMs() : kFailedLookupRetryMs);
+}
+
+void RegisterModel::noteMissedRows(int first, int end) const
+{
+    if (first < 0 || end <= first)
+        return;
+    m_missedFirst = m_missedFirst < 0 ? first : std::min(m_missedFirst, first);
+    m_missedEnd = std::max(m_missedEnd, end);
 }
 
 bool RegisterModel::textsHeld(int r) const
@@ -523,98 +554,194 @@ bool RegisterModel::textsHeld(int r) const
         && category->second.reading == m_reading;
 }
 
-std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
+std::vector<RegisterModel::TextsRead> RegisterModel::readTextsOf(db::Database &club, qint32 acctNo,
+                                                                 const std::vector<qint32> &keys)
 {
-    if (!drawing && !isRead(r))
-        settle();
-    return textsOfKey(m_rows[std::size_t(r)].key, drawing);
+    // One statement of a fixed number of keys (the rest bound Null), run as
+    // often as the keys need: the same statement whatever the screen holds.
+    static const QString kTexts = [] {
+        QString sql =
+            QStringLiteral("SELECT t.splittran_ptr, t.check_desc, t.check_note, s.split_order, s.cat_ptr, s.sub_ptr "
+                           "FROM ChkTrans AS t LEFT JOIN ChkSplitTran AS s ON s.acct_no = ? AND s.splittran_ptr = "
+                           "t.splittran_ptr AND s.split_order = 1 WHERE t.splittran_ptr IN (?");
+        for (int i = 1; i < kTextKeys; ++i)
+            sql += QStringLiteral(", ?");
+        return sql + QLatin1Char(')');
+    }();
+    std::vector<TextsRead> out;
+    out.reserve(keys.size());
+    if (keys.empty())
+        return out;
+    db::ReadTransaction read(club); // every run in one read (nothing, inside the caller's)
+    db::Statement st(club, kTexts);
+    for (std::size_t at = 0; at < keys.size(); at += std::size_t(kTextKeys)) {
+        st.bind(1, acctNo);
+        for (int i = 0; i < kTextKeys; ++i)
+            st.bind(2 + i, at + std::size_t(i) < keys.size() ? QVariant(keys[at + std::size_t(i)]) : QVariant());
+        const std::size_t from = out.size();
+        while (st.next()) {
+            TextsRead t;
+            t.key = qint32(st.int64(0));
+            t.payee = st.text(1);
+            t.note = st.text(2);
+            t.split = !st.isNull(3);
+            t.cat = qint32(st.int64(4));
+            t.sub = qint32(st.int64(5));
+            out.push_back(std::move(t));
+        }
+        st.reset();
+        // A key the club no longer holds draws blank texts and no category.
+        for (std::size_t i = at; i < std::min(keys.size(), at + std::size_t(kTextKeys)); ++i) {
+            const auto found = std::find_if(out.begin() + std::ptrdiff_t(from), out.end(),
+                                            [&](const TextsRead &t) { return t.key == keys[i]; });
+            if (found == out.end()) {
+                TextsRead t;
+                t.key = keys[i];
+                out.push_back(std::move(t));
+            }
+        }
+    }
+    return out;
 }
 
-std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key, bool drawing) const
+void RegisterModel::keepTexts(const std::vector<TextsRead> &read) const
 {
-    // Texts looked up before the account was last read again are drawn
-    // from the club again; until then they stand as shown.
-    const auto found = m_texts.find(key);
-    std::pair<QString, QString> held;
-    if (found != m_texts.end()) {
-        held = {found->second.payee, found->second.note};
-        if (!drawing || found->second.reading == m_reading)
-            return held;
+    for (const TextsRead &t : read) {
+        m_texts.insert_or_assign(t.key, HeldTexts{t.payee, t.note, m_reading});
+        HeldCategory c;
+        const auto held = m_categories.find(t.key);
+        if (held != m_categories.end())
+            c.text = held->second.text; // drawn until named
+        c.split = t.split;
+        c.cat = t.split ? t.cat : 0;
+        c.sub = t.split ? t.sub : 0;
+        c.reading = m_reading;
+        c.named = false;
+        m_categories.insert_or_assign(t.key, std::move(c));
+        nameCategory(t.key);
     }
-    if (drawing && m_lookupsWait)
-        return held;
-    std::pair<QString, QString> t;
-    try {
-        std::optional<db::NoLockWait> noWait; // a cell being drawn never holds the screen
-        if (drawing)
-            noWait.emplace(m_club);
-        db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?"));
-        st.bind(1, key);
-        if (st.next()) {
-            t = {st.text(0), st.text(1)};
-            st.reset();
+}
+
+bool RegisterModel::nameCategory(qint32 key) const
+{
+    const auto found = m_categories.find(key);
+    if (found == m_categories.end())
+        return false;
+    HeldCategory &c = found->second;
+    if (c.named)
+        return true;
+    // A code the lists do not hold (added at another workstation) is asked
+    // for in the club after the drawing: the cell stays as it was until then.
+    QString text;
+    {
+        const ListsOnlyLookups listsOnly;
+        if (c.cat > 0) {
+            text = GetCategoryDesc(c.cat, false, QStringLiteral("C"), false);
+            if (c.sub > 0)
+                text += QLatin1Char(':') + GetCategoryDesc(c.sub, false, QStringLiteral("S"), false);
+        } else if (c.cat < 0) {
+            text = GetCategoryDesc(-c.cat, false, QStringLiteral("A"), false);
         }
-        if (drawing)
-            m_spacing.reset();
+        if (listsOnly.missed()) {
+            askKeptCodes();
+            return false;
+        }
+    }
+    c.text = text;
+    c.named = true;
+    return true;
+}
+
+void RegisterModel::readTexts(int first, int end) const
+{
+    first = std::max(first, 0);
+    end = std::min(end, rowCount());
+    std::vector<qint32> keys;
+    for (int r = first; r < end; ++r)
+        if (isRead(r) && !textsHeld(r))
+            keys.push_back(m_rows[std::size_t(r)].key);
+    keepTexts(readTextsOf(m_club, m_acctNo, keys));
+}
+
+void RegisterModel::drawTexts(int r) const
+{
+    if (textsHeld(r))
+        return;
+    if (m_lookupsWait) {
+        noteMissedRows(r, r + 1); // read with the others a moment later
+        return;
+    }
+    try {
+        db::NoLockWait noWait(m_club); // a cell being drawn never holds the screen
+        readTexts(r, r + kTextRows);
+        m_spacing.reset();
     } catch (const db::DbError &e) {
-        if (!drawing)
-            throw;
-        lookupMissed(Missed{Missed::Texts, key}, e);
-        return held;
+        noteMissedRows(r, r + kTextRows);
+        lookupMissed(e);
+    }
+}
+
+std::pair<QString, QString> RegisterModel::texts(int r, bool drawing) const
+{
+    if (drawing) {
+        drawTexts(r);
+        const auto found = m_texts.find(m_rows[std::size_t(r)].key);
+        return found == m_texts.end() ? std::pair<QString, QString>()
+                                      : std::pair<QString, QString>(found->second.payee, found->second.note);
+    }
+    if (!isRead(r))
+        settle();
+    return textsOfKey(m_rows[std::size_t(r)].key);
+}
+
+QString RegisterModel::drawnCategory(int r) const
+{
+    drawTexts(r);
+    const qint32 key = m_rows[std::size_t(r)].key;
+    nameCategory(key);
+    const auto found = m_categories.find(key);
+    return found == m_categories.end() ? QString() : found->second.text;
+}
+
+std::pair<QString, QString> RegisterModel::textsOfKey(qint32 key) const
+{
+    // Texts held stand as shown (see storedAs).
+    const auto found = m_texts.find(key);
+    if (found != m_texts.end())
+        return {found->second.payee, found->second.note};
+    std::pair<QString, QString> t;
+    db::Statement st(m_club, QStringLiteral("SELECT check_desc, check_note FROM ChkTrans WHERE splittran_ptr = ?"));
+    st.bind(1, key);
+    if (st.next()) {
+        t = {st.text(0), st.text(1)};
+        st.reset();
     }
     m_texts.insert_or_assign(key, HeldTexts{t.first, t.second, m_reading});
     return t;
 }
 
-QString RegisterModel::category(qint32 key, bool drawing) const
+QString RegisterModel::category(qint32 key) const
 {
-    // As the texts: one looked up before the account was last read again
-    // is drawn from the club again, and stands as shown until then.
+    // As the texts: one held stands as shown.
     const auto found = m_categories.find(key);
-    QString held;
-    if (found != m_categories.end()) {
-        held = found->second.text;
-        if (!drawing || found->second.reading == m_reading)
-            return held;
-    }
-    if (drawing && m_lookupsWait)
-        return held;
+    if (found != m_categories.end() && found->second.named)
+        return found->second.text;
     HeldCategory c;
-    c.reading = m_reading;
-    try {
-        std::optional<db::NoLockWait> noWait;
-        if (drawing)
-            noWait.emplace(m_club);
-        db::Statement st(m_club, QLatin1String(kFirstSplitQuery));
-        st.bind(1, m_acctNo).bind(2, key);
-        if (st.next()) {
-            c.split = true;
-            c.cat = qint32(st.int64(0));
-            c.sub = qint32(st.int64(1));
-            st.reset();
-            // A code the lists do not hold (added at another workstation)
-            // is asked for in the club outside the drawing: the cell stays
-            // as it was until then.
-            std::optional<ListsOnlyLookups> listsOnly;
-            if (drawing)
-                listsOnly.emplace();
-            if (c.cat > 0) {
-                c.text = GetCategoryDesc(c.cat, false, QStringLiteral("C"), false);
-                if (c.sub > 0)
-                    c.text += QLatin1Char(':') + GetCategoryDesc(c.sub, false, QStringLiteral("S"), false);
-            } else if (c.cat < 0) {
-                c.text = GetCategoryDesc(-c.cat, false, QStringLiteral("A"), false);
-            }
-            if (listsOnly && listsOnly->missed()) {
-                askKeptCodes();
-                return held;
-            }
+    c.reading = found != m_categories.end() ? found->second.reading : m_reading;
+    db::Statement st(m_club, QLatin1String(kFirstSplitQuery));
+    st.bind(1, m_acctNo).bind(2, key);
+    if (st.next()) {
+        c.split = true;
+        c.cat = qint32(st.int64(0));
+        c.sub = qint32(st.int64(1));
+        st.reset();
+        if (c.cat > 0) {
+            c.text = GetCategoryDesc(c.cat, false, QStringLiteral("C"), false);
+            if (c.sub > 0)
+                c.text += QLatin1Char(':') + GetCategoryDesc(c.sub, false, QStringLiteral("S"), false);
+        } else if (c.cat < 0) {
+            c.text = GetCategoryDesc(-c.cat, false, QStringLiteral("A"), false);
         }
-    } catch (const db::DbError &e) {
-        if (!drawing)
-            throw;
-        lookupMissed(Missed{Missed::Category, key}, e);
-        return held;
     }
     const QString text = c.text;
     m_categories.insert_or_assign(key, std::move(c));
@@ -641,7 +768,7 @@ QString RegisterModel::cellText(int r, int column, bool drawing) const
     case ColDate: return row.date.isValid() ? QLocale().toString(row.date, QStringLiteral("dd-MMM-yy")) : QString();
     case ColNumber: return row.number == 0 ? QString() : QString::number(row.number);
     case ColPayee: return texts(r, drawing).first;
-    case ColCategory: return category(row.key, drawing);
+    case ColCategory: return drawing ? drawnCategory(r) : category(row.key);
     case ColNote: return texts(r, drawing).second;
     case ColStatus: return row.status;
     case ColPayment: return amount(row.debitNull, row.debit, true);

@@ -2,13 +2,18 @@
 // The rows of one account's register as a table model: date, check number,
 // payee, category (the first split), note, status, payment, deposit and
 // balance, in the register's order. The rows are read in one pass at
-// reload; the payee, note and category texts are looked up only for rows
-// that are drawn, so a long register opens at once. A lookup made for
-// drawing never waits for another workstation's lock: one that the lock
-// keeps out draws its cell at once as it was drawn before (blank the first
-// time) and is tried again a few milliseconds later, spaced as every read
-// kept out by another workstation is (LockRetry), without a box, so the
-// cell fills in at the first gap the other workstation leaves.
+// reload; the payee, note and category texts are read only for rows that
+// are drawn, so a long register opens at once: those of the rows on show
+// in one read (the last screen's with the rows as an account is opened),
+// never one read per cell, since each read may have to wait for a gap
+// between another workstation's commits. A read for drawing never waits for
+// another workstation's lock: one that the lock keeps out draws its cells
+// at once as they were drawn before (blank the first time) and is tried
+// again, for every row drawn meanwhile, a few milliseconds later, spaced as
+// every read kept out by another workstation is (LockRetry), without a box,
+// so the screen fills in at the first gap the other workstation leaves.
+// The texts drawn stay as drawn when the rows are read again, until they
+// are read anew.
 // The register's reads that ask are reload()'s.
 //
 // A register of many rows can be read last screen first (reload with
@@ -144,10 +149,10 @@ public:
     QString payee(int r) const { return texts(r, false).first; }
     QString note(int r) const { return texts(r, false).second; }
     // The payee of the row of a key, whether read yet or not. Throws DbError.
-    QString payeeOfKey(qint32 key) const { return textsOfKey(key, false).first; }
+    QString payeeOfKey(qint32 key) const { return textsOfKey(key).first; }
     // The first split's category text: "Category:Subcategory", "[Account]"
     // or blank. Throws DbError.
-    QString categoryText(qint32 key) const { return category(key, false); }
+    QString categoryText(qint32 key) const { return category(key); }
     // The lookups for drawing kept out by another workstation's lock in a
     // row, and the wait before the next try, in milliseconds (0: none is due).
     int lookupsKeptOut() const { return m_spacing.tries(); }
@@ -231,30 +236,54 @@ private:
         bool split = false; // the row has a first split: its category and subcategory
         qint32 cat = 0, sub = 0;
         int reading = 0;
+        bool named = true; // text names cat and sub (else it is the text drawn before)
     };
     mutable std::unordered_map<qint32, HeldTexts> m_texts;
     mutable std::unordered_map<qint32, HeldCategory> m_categories;
     int m_reading = 0;
-    // With `drawing`, a lookup does not wait for another connection's lock;
-    // one that fails gives blank texts (not kept) and has the cells drawn
-    // again a moment later; until then no further lookup is tried.
+    qint32 m_textsAcctNo = 0; // the account whose texts are held
+    // With `drawing`, the texts of row r as held (as last drawn), the rows
+    // on show read first when r's are not held as of the last reading (see
+    // drawTexts). Without, a lookup that waits for another connection's
+    // lock as every read does, of texts not held.
     std::pair<QString, QString> texts(int r, bool drawing) const;
-    std::pair<QString, QString> textsOfKey(qint32 key, bool drawing) const;
-    QString category(qint32 key, bool drawing) const;
+    std::pair<QString, QString> textsOfKey(qint32 key) const;
+    QString category(qint32 key) const;
+    QString drawnCategory(int r) const;
     QString cellText(int r, int column, bool drawing) const;
-    // The lookup a drawing missed, tried again first when the time comes.
-    struct Missed
+    // For a drawing of row r whose texts are not held as of the last
+    // reading: reads, without waiting for a lock, the texts of the rows from
+    // r on that a screen can show; kept out, the rows drawn meanwhile are
+    // noted and read together a moment later.
+    void drawTexts(int r) const;
+    // Reads in one read of the club the payees, notes and first splits of
+    // the rows from `first` to `end` (not included) that are read and whose
+    // texts are not held as of the last reading. Throws DbError, keeping
+    // the texts as they were.
+    void readTexts(int first, int end) const;
+    // The payee, note and first split of each of `keys`, as the club holds
+    // them (blank for a key it no longer holds), in one read.
+    struct TextsRead
     {
-        enum What {
-            Nothing,
-            Texts,
-            Category,
-            Codes
-        } what = Nothing;
         qint32 key = 0;
+        QString payee, note;
+        bool split = false;
+        qint32 cat = 0, sub = 0;
     };
-    void lookupMissed(Missed missed, const db::DbError &error) const;
-    mutable Missed m_missed;
+    static std::vector<TextsRead> readTextsOf(db::Database &club, qint32 acctNo, const std::vector<qint32> &keys);
+    // Holds texts read as of the last reading, the categories named from
+    // the code lists where they hold them.
+    void keepTexts(const std::vector<TextsRead> &read) const;
+    // Names the category held for `key` from the code lists as they stand,
+    // reading nothing: false (and the lists asked after the drawing) when
+    // a code is not in them.
+    bool nameCategory(qint32 key) const;
+    // What a drawing missed, read when the time comes: the rows whose texts
+    // were kept out, and whether codes missed in the lists are to be asked.
+    void lookupMissed(const db::DbError &error) const;
+    void noteMissedRows(int first, int end) const;
+    mutable int m_missedFirst = -1, m_missedEnd = -1;
+    mutable bool m_missedCodes = false;
     mutable db::LockRetry m_spacing;
     // Asks the club, just after the drawing, for the codes that drawing
     // missed in the lists, and draws the Category column again.

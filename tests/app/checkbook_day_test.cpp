@@ -171,7 +171,9 @@ TEST_F(CheckbookDay, ChecksDepositsTransfersMemorizedAndAReconciliation)
     EXPECT_EQ(cell("SELECT check_desc || '|' || cat_ptr2 || '|' || split_amt1 FROM ChkMemorizedTran").toString(),
               QStringLiteral("Stationer|%1|600000").arg(category("Travel", "X")));
     modals.on(QStringLiteral("frmChkRegisterAddEdit"), [this](QWidget &d) {
-        modals.on(QStringLiteral("frmChkMemList"), [](QWidget &list) { click(list, QStringLiteral("cmdPick")); });
+        // Enter in the list picks the template the list stands on.
+        modals.on(QStringLiteral("frmChkMemList"),
+                  [](QWidget &list) { QTest::keyClick(list.window()->windowHandle(), Qt::Key_Return); });
         click(d, QStringLiteral("cmdSave_3"));
         type(d, QStringLiteral("txtCheckNo"), QStringLiteral("103"));
         click(d, QStringLiteral("cmdSave_0"));

@@ -301,5 +301,42 @@ TEST_F(RegisterFollowsTheClub, NobodyCommittingTheRegisterReadsNothingAndUnderAW
     EXPECT_TRUE(watch.look());
 }
 
+// What the other workstation commits is read again by the idle look; the
+// payee, category and note columns keep the widths they had, whether or
+// not the commit touched the rows on screen.
+TEST_P(RegisterFollowsTheClub, TheColumnsKeepTheirWidthsAcrossTheIdleLooksReading)
+{
+    QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
+    const auto closed = qScopeGuard([&reg] { delete reg.data(); });
+    ASSERT_TRUE(reg->IsLoaded());
+    ASSERT_TRUE(ShowActive(*reg));
+    QTableView &grid = reg->grid();
+    const auto widths = [&] {
+        QList<int> w;
+        for (const int c : {RegisterModel::ColPayee, RegisterModel::ColCategory, RegisterModel::ColNote})
+            w << grid.columnWidth(c);
+        return w;
+    };
+    const auto settled = [] {
+        // The screen drawn and its columns shared, as the event loop does it.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    settled();
+    const QList<int> before = widths();
+    RegisterWatch &watch = reg->watch();
+    watch.look(); // the first look learns where the club stands
+    writeElsewhere(GetParam());
+    const QStringList held = clubRows();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            watch.look();
+            return drawnRows(*reg) == held;
+        },
+        10000));
+    settled();
+    EXPECT_EQ(widths(), before);
+}
+
 } // namespace
 } // namespace zt::test

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -963,6 +964,76 @@ TEST_F(MemorizedList, MenusKeysAndTheDoubleClickOfTheManagementList)
     EXPECT_EQ(modals.opened(), QStringList{"frmChkMemListAddEdit"});
     EXPECT_FALSE(list.Accept());
     EXPECT_TRUE(list.isVisible());
+}
+
+TEST_F(MemorizedList, OpensOnTheLastTemplateInPayeeOrderUnderItsToolbar)
+{
+    for (const char *payee : {"Rent", "Acme Pools", "Zoo Trip", "Lane Hire"})
+        club->execute("INSERT INTO ChkMemorizedTran (acct_no, check_desc, debit_amount) VALUES (?, ?, ?)",
+                      {bank, QString::fromLatin1(payee), QVariant::fromValue(M(10))});
+    const qint32 zoo = club->scalar("SELECT mem_ptr FROM ChkMemorizedTran WHERE check_desc = 'Zoo Trip'").toInt();
+    for (const bool picking : {false, true}) {
+        SCOPED_TRACE(picking ? "pick list" : "management");
+        QPointer<frmChkMemList> list = new frmChkMemList(*club, bank, picking);
+        const auto closed = qScopeGuard([&list] { delete list.data(); });
+        list->show();
+        list->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+        auto *grid = child<QTableWidget>(*list, QStringLiteral("TDBGridChk"));
+        ASSERT_EQ(grid->rowCount(), 4);
+        EXPECT_EQ(grid->currentRow(), 3);
+        EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), "Zoo Trip");
+        EXPECT_EQ(list->MemPtr(), zoo);
+
+        // The toolbar: five buttons with their tips, left to right, and nothing else.
+        const struct
+        {
+            const char *name, *text, *tip;
+        } tools[] = {{"SSCTool_0", "Add", "Add Transaction"},
+                     {"SSCTool_1", "Edit", "Edit Transaction"},
+                     {"SSCTool_2", "Delete", "Delete Transaction"},
+                     {"SSCTool_5", "Print", "Print"},
+                     {"SSCTool_6", "Exit", "Exit this Form"}};
+        QList<QAbstractButton *> shown;
+        for (QAbstractButton *b : list->findChildren<QAbstractButton *>())
+            if (b->isVisible())
+                shown << b;
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton *a, QAbstractButton *b) { return a->x() < b->x(); });
+        ASSERT_EQ(shown.size(), std::size(tools));
+        for (std::size_t i = 0; i < std::size(tools); ++i) {
+            EXPECT_EQ(shown[qsizetype(i)]->objectName(), tools[i].name);
+            EXPECT_EQ(shown[qsizetype(i)]->text(), tools[i].text);
+            EXPECT_EQ(shown[qsizetype(i)]->toolTip(), tools[i].tip);
+            EXPECT_LT(shown[qsizetype(i)]->y(), grid->y());
+        }
+        EXPECT_EQ(child<QLabel>(*list, QStringLiteral("lblSelect"))->isVisible(), picking);
+
+        // Edit opens the template the list stands on; Print does nothing.
+        ModalScript modals;
+        modals.then([](QDialog &editor) {
+            EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("txtPayee"))->text(), "Zoo Trip");
+            editor.reject();
+        });
+        QAbstractButton *edit = child<QAbstractButton>(*list, QStringLiteral("SSCTool_1"));
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkMemListAddEdit"});
+        QAbstractButton *print = child<QAbstractButton>(*list, QStringLiteral("SSCTool_5"));
+        QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
+        EXPECT_EQ(modals.opened(), QStringList{"frmChkMemListAddEdit"});
+        EXPECT_TRUE(shownTexts().isEmpty());
+        EXPECT_TRUE(list->isVisible());
+
+        // Exit closes, picking nothing; Alt+C does the same.
+        if (picking) {
+            QTest::keyClick(list, Qt::Key_C, Qt::AltModifier);
+        } else {
+            QAbstractButton *exit = child<QAbstractButton>(*list, QStringLiteral("SSCTool_6"));
+            QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+        }
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(list->result(), QDialog::Rejected);
+        EXPECT_FALSE(list->Accept());
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -470,7 +471,7 @@ const std::vector<RecordWindow> &recordWindows()
          {kMemorizedRent},
          [](QWidget &w) {
              clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
-             clickOn(w, "cmdEdit");
+             clickOn(w, "SSCTool_1");
          },
          {"UPDATE ChkMemorizedTran SET check_note = 'quarterly' WHERE check_desc = 'Rent'"},
          [](QWidget &w) { typeInto(w, "txtPayee", QStringLiteral("Rent of the hall")); },
@@ -490,7 +491,10 @@ const std::vector<RecordWindow> &recordWindows()
          {kMemorizedRent},
          [](QWidget &w) {
              clickCell(w, "TDBGridChk", QStringLiteral("Rent"), 0);
-             clickOn(w, "cmdSplit");
+             auto *split = w.findChild<QAction *>(QStringLiteral("mnuSplit"));
+             ASSERT_NE(split, nullptr);
+             split->trigger();
+             settle();
          },
          {"UPDATE ChkMemorizedTran SET sub_ptr2 = (SELECT MIN(sub_ptr) FROM ChkSubCategories)"},
          [](QWidget &w) {
@@ -797,14 +801,26 @@ const struct
 };
 
 // Buttons that open an editor of the window's current row.
-QList<QAbstractButton *> editButtons(QWidget &w)
+// The ways `w` opens its editors, each with its caption: its Edit and Split
+// buttons (clicked), and the Split of its own menu bar where no button does it
+// (triggered, as the menu does).
+QList<std::pair<QString, std::function<void()>>> editTriggers(QWidget &w)
 {
-    QList<QAbstractButton *> edits;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+    QList<std::pair<QString, std::function<void()>>> edits;
+    bool splitButton = false;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        const QString text = b->text().remove(QLatin1Char('&')).trimmed();
         if (b->window() == w.window() && b->isVisible() && b->isEnabled()
-            && (b->text().remove(QLatin1Char('&')).trimmed().startsWith(QLatin1String("Edit"))
-                || b->text().remove(QLatin1Char('&')).trimmed() == QLatin1String("Split")))
-            edits << b;
+            && (text.startsWith(QLatin1String("Edit")) || text == QLatin1String("Split"))) {
+            splitButton = splitButton || text == QLatin1String("Split");
+            edits.append({text, [b] { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }});
+        }
+    }
+    if (!splitButton)
+        if (auto *bar = w.findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly))
+            for (QAction *a : bar->actions())
+                if (a->isEnabled() && a->text().remove(QLatin1Char('&')) == QLatin1String("Split"))
+                    edits.append({QStringLiteral("Split"), [a] { a->trigger(); }});
     return edits;
 }
 
@@ -1008,8 +1024,8 @@ protected:
         trial(open, [&](QWidget &w) {
             listsRead(w);
             entries = boxesOf(w).size() + ticksOf(w).size() + cellsOf(w).size();
-            for (QAbstractButton *b : editButtons(w))
-                edits << b->text().remove(QLatin1Char('&'));
+            for (const auto &edit : editTriggers(w))
+                edits << edit.first;
             leave(&w);
         });
         for (qsizetype entry = -1; entry < entries; ++entry) {
@@ -1038,8 +1054,8 @@ protected:
         for (qsizetype e = 0; e < edits.size(); ++e) {
             const Opener viaEdit = [&, e](const Look &look) {
                 open([&](QWidget &w) {
-                    const QList<QAbstractButton *> buttons = editButtons(w);
-                    if (e >= buttons.size())
+                    const auto triggers = editTriggers(w);
+                    if (e >= triggers.size())
                         return;
                     bool looked = false;
                     ui::ScopedModalDriver driver([&](QDialog &dialog) {
@@ -1054,7 +1070,7 @@ protected:
                         return dialog.result();
                     });
                     const bool storing = storingButton(w, true) != nullptr;
-                    QTest::mouseClick(buttons[e], Qt::LeftButton, {}, buttons[e]->rect().center());
+                    triggers[e].second();
                     settle();
                     // An editor that is a panel of the window shows its button there.
                     if (!looked && !storing && storingButton(w, true))

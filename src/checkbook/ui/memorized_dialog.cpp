@@ -14,6 +14,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/modal.h"
 #include "setup_lists/ui/category_forms.h"
+#include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
 #include "transactions/ui/split_dialog.h"
 
@@ -23,8 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zt {
@@ -51,39 +52,44 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     m_grid->setColumnWidth(0, 200);
     m_grid->setColumnWidth(1, 200);
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    auto *bar = new QHBoxLayout;
-    auto *select = new QLabel(QStringLiteral("Double Click to Select"));
-    select->setObjectName(QStringLiteral("lblSelect"));
-    select->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold"));
-    select->setVisible(m_picking);
-    const auto button = [&](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text);
-        b->setObjectName(name);
-        bar->addWidget(b);
-        return b;
-    };
     // A command that fails past its own guards is reported, never thrown into the event loop.
     const auto guarded = [this](const QString &name, std::function<void()> handler) {
         return [context = QStringLiteral("frmChkMemList.") + name, handler = std::move(handler)] {
             RunHandler(context, handler);
         };
     };
-    connect(button(QStringLiteral("cmdAdd"), QStringLiteral("Add")), &QPushButton::clicked, this,
-            guarded(QStringLiteral("cmdAdd_Click"), [this] { EditMemTran(0); }));
-    connect(button(QStringLiteral("cmdEdit"), QStringLiteral("Edit")), &QPushButton::clicked, this,
-            guarded(QStringLiteral("cmdEdit_Click"), [this] { EditCurrent(); }));
-    connect(button(QStringLiteral("cmdDelete"), QStringLiteral("Delete")), &QPushButton::clicked, this,
-            guarded(QStringLiteral("cmdDelete_Click"), [this] { DeleteMemTran(); }));
-    connect(button(QStringLiteral("cmdSplit"), QStringLiteral("Split")), &QPushButton::clicked, this,
-            guarded(QStringLiteral("cmdSplit_Click"), [this] { SplitMemTran(); }));
-    if (m_picking) {
-        QPushButton *pick = button(QStringLiteral("cmdPick"), QStringLiteral("Se&lect"));
-        connect(pick, &QPushButton::clicked, this, guarded(QStringLiteral("cmdPick_Click"), [this] { PickMemTran(); }));
-    }
-    connect(button(QStringLiteral("cmdClose"), QStringLiteral("&Close")), &QPushButton::clicked, this,
+    // The toolbar along the top: Add, Edit, Delete, Print and Exit, then the
+    // pick list's hint.
+    auto *bar = new QHBoxLayout;
+    const auto tool = [&](int index, const QString &text, const QString &tip) {
+        QToolButton *b = MakeToolButton(this, QStringLiteral("SSCTool_%1").arg(index), text, tip);
+        bar->addWidget(b);
+        return b;
+    };
+    connect(tool(0, QStringLiteral("Add"), QStringLiteral("Add Transaction")), &QToolButton::clicked, this,
+            guarded(QStringLiteral("SSCTool_Click"), [this] { EditMemTran(0); }));
+    connect(tool(1, QStringLiteral("Edit"), QStringLiteral("Edit Transaction")), &QToolButton::clicked, this,
+            guarded(QStringLiteral("SSCTool_Click"), [this] { EditCurrent(); }));
+    connect(tool(2, QStringLiteral("Delete"), QStringLiteral("Delete Transaction")), &QToolButton::clicked, this,
+            guarded(QStringLiteral("SSCTool_Click"), [this] { DeleteMemTran(); }));
+    // The list has no printed form: the button is there, and does nothing.
+    tool(5, QStringLiteral("Print"), QStringLiteral("Print"))->setEnabled(false);
+    connect(tool(6, QStringLiteral("Exit"), QStringLiteral("Exit this Form")), &QToolButton::clicked, this,
             &QDialog::reject);
-    bar->addStretch();
+    auto *select = new QLabel(QStringLiteral("Double Click to Select"));
+    select->setObjectName(QStringLiteral("lblSelect"));
+    select->setStyleSheet(QStringLiteral("color: rgb(192,0,0); font-weight: bold"));
+    select->setVisible(m_picking);
+    bar->addSpacing(12);
     bar->addWidget(select);
+    bar->addStretch();
+    // Alt+C closes as Exit does (Esc too, as in every dialog).
+    auto *altC = new QAction(this);
+    altC->setObjectName(QStringLiteral("keyExitAlt"));
+    altC->setShortcut(QKeySequence(Qt::ALT | Qt::Key_C));
+    altC->setShortcutContext(Qt::WindowShortcut);
+    connect(altC, &QAction::triggered, this, &QDialog::reject);
+    addAction(altC);
     // The menus, with the keys that work wherever the focus is.
     auto *menu = new QMenuBar(this);
     menu->setNativeMenuBar(false);
@@ -122,6 +128,11 @@ frmChkMemList::frmChkMemList(db::Database &club, qint32 acctNo, bool fromRegiste
     layout->addWidget(m_grid);
     resize(800, 420);
     m_loaded = type && GetTrans();
+    // The list opens on its last template in payee order.
+    if (m_loaded && m_grid->rowCount() > 0) {
+        m_grid->setCurrentCell(m_grid->rowCount() - 1, 0);
+        m_grid->scrollToItem(m_grid->item(m_grid->rowCount() - 1, 0));
+    }
     ui::setEnterButton(*this);
     FocusList(*m_grid);
 }
@@ -179,8 +190,10 @@ bool frmChkMemList::GetTrans(qint32 stayOn)
     for (int r = 0; r < m_grid->rowCount(); ++r)
         if (m_grid->item(r, 0)->data(Qt::UserRole).toInt() == stayOn)
             at = r;
+    // The current cell, not only the selection: a list not shown yet has
+    // no column on screen to select a row by.
     if (m_grid->rowCount() > 0)
-        m_grid->selectRow(at);
+        m_grid->setCurrentCell(at, 0);
     return true;
 }
 

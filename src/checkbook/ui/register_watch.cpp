@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 #include "platform/db/no_lock_wait.h"
 #include "platform/db/transaction.h"
+#include "platform/grid/column_fit.h"
 #include "schema/chk_change_counts.h"
 #include "schema/code_change_counts.h"
 
@@ -120,6 +121,9 @@ bool RegisterWatch::look()
     const bool firstLook = !m_codes;
     const bool namesMoved = !*m_codesCounted || (m_codes && *m_codes != codes);
     m_codes = codes;
+    std::optional<ColumnWidthsHeld> widths; // nothing read here moves a column
+    if (m_hooks.grid)
+        widths.emplace(*m_hooks.grid);
     // The lists first: the rows read again are drawn with the names they hold.
     bool freshened = false;
     if (namesMoved || firstLook)

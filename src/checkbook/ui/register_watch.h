@@ -13,7 +13,9 @@
 // while the register's rest is still being read, and never waits for
 // another workstation's lock: a look kept out is made again a second later.
 // Hidden (or its main window minimised), the register looks at nothing and
-// its timer stands still.
+// its timer stands still. What it reads again moves no column of the grid:
+// the payee, category and note keep the widths they were shared (the
+// user's next scroll or resize shares them again).
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <utility>
 
+class QTableView;
 class QTimer;
 class QWidget;
 
@@ -49,6 +52,8 @@ public:
         std::function<void()> namesMoved;
         // The account the register shows.
         std::function<qint32()> account;
+        // The grid whose columns keep their widths across a look.
+        QTableView *grid = nullptr;
     };
 
     // Watches while `shown` is on screen (it and the window it is in).

@@ -246,6 +246,7 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
             showCaption(GetCategoryDesc(m_acctNo, true, QStringLiteral("A"), false));
     };
     hooks.account = [this] { return m_acctNo; };
+    hooks.grid = m_grid;
     m_watch = new checkbook::RegisterWatch(m_club, *m_model, *this, std::move(hooks), this);
 }
 
@@ -580,9 +581,56 @@ void frmChkRegister::AddTrans()
     }
 }
 
+bool frmChkRegister::editAsShown(const QString &context)
+{
+    if (m_model->rowCount() == 0)
+        return false;
+    if (!showChosen(context, [this] { EditTrans(); }))
+        return true; // said, or going on once the row is read
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !m_model->isRead(current.row()))
+        return false;
+    const int r = current.row();
+    const qint32 key = m_model->row(r).key;
+    // The account, the row as shown, the transfer test and the editor's own
+    // reading, in one read: beside another workstation's commits each read
+    // waits for a gap between two, so the editor comes at the first gap.
+    // Anything but the row standing as shown in an account that still
+    // holds it goes the long way, which says what it found.
+    std::unique_ptr<frmChkRegisterAddEdit> editor;
+    bool asShown = false;
+    ErrorGuard guard(context);
+    if (guard.step([&] {
+            editor.reset();
+            const db::ReadTransaction read(m_club);
+            asShown = checkbook::AccountExists(m_club, m_acctNo)
+                && m_model->storedAs(r) == checkbook::RegisterModel::Stored::AsShown
+                && !checkbook::IsTransferChild(m_club, m_acctNo, key);
+            if (asShown)
+                editor = std::make_unique<frmChkRegisterAddEdit>(m_club, m_acctNo, m_model->accountType(), key, QDate(),
+                                                                 this);
+        })
+        != ErrorGuard::Outcome::Done)
+        return true; // not known: the command does not go on
+    if (!asShown)
+        return false;
+    if (!editor->IsLoaded())
+        return true;
+    ui::runModal(*editor);
+    // Saved, or told that another workstation changed or deleted the row:
+    // the register shows the club's rows.
+    if (editor->Accept() || editor->ToldChangedElsewhere()) {
+        m_currTransPtr = key;
+        GetTrans();
+    }
+    return true;
+}
+
 void frmChkRegister::EditTrans()
 {
     const QString context = QStringLiteral("frmChkRegister.EditTrans");
+    if (editAsShown(context))
+        return;
     if (accountGone(true, context))
         return;
     if (m_model->rowCount() == 0) {

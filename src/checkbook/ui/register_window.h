@@ -68,6 +68,12 @@ public:
     static QString splitChangedMessage();
 
 private:
+    // Edit on the row the user stands on when the club holds it as shown,
+    // checked and the editor opened on it in one read of the club; false,
+    // having done nothing, when it is not (the account gone, the row changed
+    // or gone, a transfer's mirror, an empty register): Edit then goes the
+    // long way, which says why.
+    bool editAsShown(const QString &context);
     // Makes the row of CurrTransPtr current and brings it into view (the
     // first row when the register does not hold it).
     void standOnCurrent();

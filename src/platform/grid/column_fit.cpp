@@ -277,6 +277,21 @@ public:
             m_view.setColumnWidth(m_columns[i], std::max(m_view.columnWidth(m_columns[i]), std::min(needs[i], m_most)));
     }
 
+    // Holds the widths (ColumnWidthsHeld) or lets them be shared again:
+    // what changed while they were held is not shared, and the rows then on
+    // screen count as those shared for.
+    void hold(bool held)
+    {
+        if (held) {
+            ++m_held;
+            return;
+        }
+        if (m_held == 0 || --m_held > 0)
+            return;
+        m_pending = false;
+        m_sharedRows = rowsOnScreen(m_view);
+    }
+
     // Once, when the changes of this turn of the event loop are all in.
     void shareSoon()
     {
@@ -284,7 +299,7 @@ public:
             return;
         m_pending = true;
         QTimer::singleShot(0, this, [this] {
-            if (m_pending)
+            if (m_pending && m_held == 0)
                 share();
         });
     }
@@ -301,7 +316,7 @@ protected:
             // shared for (a grid scrolled to its current row as it is laid
             // out, a scroll not shared yet) are measured before they are
             // drawn; the rows measured before cost nothing.
-            if (event->type() == QEvent::Paint && m_most <= 0 && rowsOnScreen(m_view) != m_sharedRows)
+            if (event->type() == QEvent::Paint && m_most <= 0 && m_held == 0 && rowsOnScreen(m_view) != m_sharedRows)
                 share();
         }
         return QObject::eventFilter(watched, event);
@@ -349,6 +364,7 @@ private:
     std::vector<int> m_rowNeeds;
     QList<int> m_rowNeedsColumns;
     std::pair<int, int> m_sharedRows{-1, -1}; // the rows on screen the columns were last shared for
+    int m_held = 0;                           // ColumnWidthsHeld living
 };
 
 const QString &sharerName()
@@ -373,6 +389,19 @@ void keepColumnsSized(QTableView &view, const QList<int> &columns, int most)
 }
 
 } // namespace
+
+ColumnWidthsHeld::ColumnWidthsHeld(QTableView &view) : m_view(view)
+{
+    if (auto *sharer = static_cast<ColumnSharer *>(view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly)))
+        sharer->hold(true);
+}
+
+ColumnWidthsHeld::~ColumnWidthsHeld()
+{
+    if (auto *sharer =
+            static_cast<ColumnSharer *>(m_view.findChild<QObject *>(sharerName(), Qt::FindDirectChildrenOnly)))
+        sharer->hold(false);
+}
 
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns)
 {

@@ -57,6 +57,23 @@ void ShareColumnsByNeed(QTableView &view, const QList<int> &columns);
 // scrolled away no longer takes room from those shown.
 void KeepColumnsSharedByNeed(QTableView &view, const QList<int> &columns);
 
+// While one lives, what changes the rows of `view`'s model or scrolls it
+// (a list read again by itself, as another workstation committed) does not
+// share its columns again (KeepColumnsSharedByNeed): they keep the widths
+// they have until the grid is next resized or scrolled, or its rows change,
+// once it is gone. The rows on screen are measured anew as they are.
+class ColumnWidthsHeld
+{
+public:
+    explicit ColumnWidthsHeld(QTableView &view);
+    ~ColumnWidthsHeld();
+    ColumnWidthsHeld(const ColumnWidthsHeld &) = delete;
+    ColumnWidthsHeld &operator=(const ColumnWidthsHeld &) = delete;
+
+private:
+    QTableView &m_view;
+};
+
 // Widens each of `columns` of `view` to what the texts of the rows on
 // screen need, up to `most` pixels, now and whenever the rows change or the
 // grid is scrolled (never narrower): for a grid that scrolls sideways or
