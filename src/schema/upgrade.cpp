@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
@@ -9,6 +10,7 @@
 #include "schema/code_change_counts.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <exception>
@@ -620,6 +622,16 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
 {
     static const QList<Step> steps = upgradeSteps();
     UpgradeLooks looks;
+    // Given up at another workstation's lock, the run leaves what it had not
+    // done to the next open: until then, the work that needs a field it
+    // would have added says so (the error reporter). A run that ends
+    // otherwise has not been kept from its work by a lock.
+    const auto left = qScopeGuard([&] {
+        if (looks.givenUp())
+            gErrorState.upgradeLeftFor = clubDb.path();
+        else if (gErrorState.upgradeLeftFor == clubDb.path())
+            gErrorState.upgradeLeftFor.clear();
+    });
     // The club's indexes by their stored names ("Table.index"), read once:
     // an index step whose index is there already costs no look at its
     // table's indexes, so that the club's every open does not pay for them.

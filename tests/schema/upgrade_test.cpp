@@ -3,6 +3,9 @@
 // applied, short e-mail fields widened), then upgraded again with no change.
 #include "club_test_support.h"
 
+#include "core/connections.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
 #include "core/event_loop_errors.h"
 #include "platform/db/table_schema.h"
 #include "schema/chk_change_counts.h"
@@ -711,6 +714,99 @@ TEST_F(UpgradeTest, AWriteKeptOutByAnotherWorkstationWaitsAndAsksNotToldAsAFaile
                 }
                 EXPECT_EQ(club.scalar("PRAGMA integrity_check").toString(), "ok");
             }
+}
+
+// The open club whose upgrade another workstation kept from adding a field
+// (Ignore): the work that needs the field says once in the event that the
+// club's upgrade was not finished and to open the club again, not a box per
+// statement; a club that lacks a field for another reason is told as ever.
+// The next open adds it and the work runs.
+TEST_F(UpgradeTest, AFieldLeftByAnUnfinishedUpgradeIsSaidOnceByTheWorkThatNeedsIt)
+{
+    ASSERT_TRUE(CheckDataTables(*db));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*sys, t);
+    UpgradeDatabases(*db, *sys);
+    db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname) VALUES (1, 'Ames'))");
+    db->executeScript(R"(ALTER TABLE "Family" DROP COLUMN primary_lastname2)");
+    const QString path = db->path();
+    db.reset();
+
+    // A save and a read that need the field, in one event of the user's.
+    const auto work = [] {
+        ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
+        const ErrorGuard::Outcome save =
+            guard.step([] { gDataDB->execute(R"(UPDATE "Family" SET primary_lastname2 = 'Boyd' WHERE acct_no = 1)"); });
+        const ErrorGuard::Outcome read = guard.step([] {
+            const db::ResultSet rs = gDataDB->select(R"(SELECT * FROM "Family")");
+            rs.value(0, QStringLiteral("primary_lastname2"));
+        });
+        return std::pair{save, read};
+    };
+    const auto lastname2 = [] {
+        return gDataDB->scalar(R"(SELECT primary_lastname2 FROM "Family" WHERE acct_no = 1)").toString();
+    };
+    struct ClubClosed
+    {
+        ~ClubClosed() { gDataDB.reset(); }
+    } closed;
+
+    // Missing with no upgrade left unfinished: the ordinary box.
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    {
+        NoteEventBegins();
+        ui::ScriptedPrompter answers;
+        ui::ScopedPrompter answering(answers);
+        answers.press(ui::Button::Ignore).press(ui::Button::Ignore);
+        work();
+        ASSERT_EQ(answers.shown().size(), 2);
+        EXPECT_FALSE(answers.shown().first().text.contains(kUpgradeLeftText));
+    }
+
+    // The upgrade kept from adding it.
+    gDataDB->setBusyTimeout(300);
+    {
+        NoteEventBegins();
+        std::optional<KeptOutAtStatement> other;
+        other.emplace(*gDataDB, QStringLiteral("BEGIN IMMEDIATE"), OtherWorkstation::WritingARow);
+        ui::ScriptedPrompter answers;
+        PrompterWithHook answering(answers, [&] { other->letGo(); });
+        answers.press(ui::Button::Ignore);
+        UpgradeDatabases(*gDataDB, *sys);
+        ASSERT_TRUE(other->taken());
+        ASSERT_EQ(answers.shown().size(), 1);
+        ASSERT_EQ(fieldPosition(*gDataDB, "Family", "primary_lastname2"), -1);
+    }
+    for (int event = 0; event < 2; ++event) {
+        SCOPED_TRACE(event);
+        NoteEventBegins();
+        ui::ScriptedPrompter answers;
+        ui::ScopedPrompter answering(answers);
+        answers.press(ui::Button::Ok);
+        const auto [save, read] = work();
+        EXPECT_EQ(save, ErrorGuard::Outcome::Skipped);
+        EXPECT_EQ(read, ErrorGuard::Outcome::Skipped);
+        ASSERT_EQ(answers.shown().size(), 1);
+        const ui::ShownPrompt &box = answers.shown().first();
+        EXPECT_TRUE(box.text.startsWith(kUpgradeLeftText)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("primary_lastname2")) << box.text.toStdString();
+        EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+        EXPECT_EQ(answers.pending(), 0);
+    }
+
+    // The next open, the other workstation done, finishes the upgrade: the
+    // work runs and nothing is said.
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    NoteEventBegins();
+    ui::ScriptedPrompter answers;
+    ui::ScopedPrompter answering(answers);
+    UpgradeDatabases(*gDataDB, *sys);
+    EXPECT_EQ(lastname2(), "Ames");
+    const auto [save, read] = work();
+    EXPECT_EQ(save, ErrorGuard::Outcome::Done);
+    EXPECT_EQ(read, ErrorGuard::Outcome::Done);
+    EXPECT_TRUE(answers.shown().isEmpty());
+    EXPECT_EQ(lastname2(), "Boyd");
 }
 } // namespace
 } // namespace zt::test
