@@ -163,13 +163,15 @@ const QString kUpgradeLeftText =
 namespace {
 
 // Whether `error` is a field missing from the open club whose upgrade was
-// left unfinished: a column the SQL names, or one looked up in a row read.
+// left unfinished: a column the SQL names (of a read, an update or an
+// insert's list), or one looked up in a row read.
 bool lacksUpgradeField(const RunError &error)
 {
     if (error.number != dberr::NoSuchItem || gErrorState.upgradeLeftFor.isEmpty() || !gDataDB
         || gDataDB->path() != gErrorState.upgradeLeftFor)
         return false;
     return error.description.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
+        || error.description.contains(QLatin1String("has no column named"), Qt::CaseInsensitive)
         || error.description.contains(QLatin1String("Item not found in this collection"));
 }
 

@@ -229,10 +229,11 @@ public:
                 return work();
             } catch (const DbError &e) {
                 if (e.number() == dberr::Locked)
-                    throw WithOutcome(e,
-                                      QStringLiteral("The club's upgrade is not finished: Retry goes on with it "
-                                                     "now; Ignore leaves the rest of it to the next open of the "
-                                                     "club."));
+                    throw WithOutcome(
+                        e,
+                        QStringLiteral("The club's upgrade is not finished: Retry goes on with it "
+                                       "now; Ignore or Abort leaves the rest of it to the next open of the "
+                                       "club."));
                 throw;
             }
         });

@@ -732,9 +732,13 @@ TEST_F(UpgradeTest, AFieldLeftByAnUnfinishedUpgradeIsSaidOnceByTheWorkThatNeedsI
     const QString path = db->path();
     db.reset();
 
-    // A save and a read that need the field, in one event of the user's.
+    // Saves and a read that need the field, in one event of the user's.
     const auto work = [] {
         ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
+        guard.step([] {
+            gDataDB->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname2) VALUES (2, 'Cole'))");
+            gDataDB->execute(R"(DELETE FROM "Family" WHERE acct_no = 2)");
+        });
         const ErrorGuard::Outcome save =
             guard.step([] { gDataDB->execute(R"(UPDATE "Family" SET primary_lastname2 = 'Boyd' WHERE acct_no = 1)"); });
         const ErrorGuard::Outcome read = guard.step([] {
@@ -757,9 +761,9 @@ TEST_F(UpgradeTest, AFieldLeftByAnUnfinishedUpgradeIsSaidOnceByTheWorkThatNeedsI
         NoteEventBegins();
         ui::ScriptedPrompter answers;
         ui::ScopedPrompter answering(answers);
-        answers.press(ui::Button::Ignore).press(ui::Button::Ignore);
+        answers.press(ui::Button::Ignore).press(ui::Button::Ignore).press(ui::Button::Ignore);
         work();
-        ASSERT_EQ(answers.shown().size(), 2);
+        ASSERT_EQ(answers.shown().size(), 3);
         EXPECT_FALSE(answers.shown().first().text.contains(kUpgradeLeftText));
     }
 
