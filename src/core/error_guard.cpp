@@ -274,6 +274,7 @@ void NoteEventBegins()
 {
     g_storedAtEventStart = ClubStoresSoFar();
     gErrorState.lockAnswered = false;
+    gErrorState.upgradeLeftSaid = false;
     if (gDataDB)
         gDataDB->setReadsWait(true);
 }

@@ -155,6 +155,28 @@ bool WriteErrorLog(const QString &detail)
     return false;
 }
 
+const QString kUpgradeLeftText =
+    QStringLiteral("This club lacks a field that this work needs: the club's upgrade was not finished when it was "
+                   "opened, because another workstation was writing to the club.\n\nOpen the club again once the "
+                   "other workstation is done; the upgrade is finished then.");
+
+namespace {
+
+// Whether `error` is a field missing from the open club whose upgrade was
+// left unfinished: a column the SQL names (of a read, an update or an
+// insert's list), or one looked up in a row read.
+bool lacksUpgradeField(const RunError &error)
+{
+    if (error.number != dberr::NoSuchItem || gErrorState.upgradeLeftFor.isEmpty() || !gDataDB
+        || gDataDB->path() != gErrorState.upgradeLeftFor)
+        return false;
+    return error.description.contains(QLatin1String("no such column"), Qt::CaseInsensitive)
+        || error.description.contains(QLatin1String("has no column named"), Qt::CaseInsensitive)
+        || error.description.contains(QLatin1String("Item not found in this collection"));
+}
+
+} // namespace
+
 int ReportError(const RunError &error, bool showBox, bool repeated)
 {
     ErrorClass cls = classifyError(error.number);
@@ -164,6 +186,21 @@ int ReportError(const RunError &error, bool showBox, bool repeated)
     WriteErrorLog(detail);
     if (!showBox)
         return kErrGoOn;
+    // A field the unfinished upgrade has not added: said once an event, in
+    // place of a box per statement that needs it; the work goes on as after
+    // Ignore, so that a window keeps what was typed in it.
+    if (lacksUpgradeField(error)) {
+        if (!gErrorState.upgradeLeftSaid) {
+            gErrorState.upgradeLeftSaid = true;
+            ui::MessageRequest box;
+            box.title = QStringLiteral("Program Error");
+            box.text = kUpgradeLeftText + QStringLiteral("\n\n") + detail;
+            box.buttons = ui::Buttons::Ok;
+            box.icon = ui::Icon::Exclamation;
+            ui::prompter().message(box);
+        }
+        return kErrGoOn;
+    }
     // One box for a command: a read kept out by the same lock after its
     // box was answered goes on as Ignore would, without asking again.
     const bool locked = error.number == dberr::Locked;

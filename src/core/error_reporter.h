@@ -70,8 +70,15 @@ int answerForButton(ui::Button button);
 // by another workstation's lock after such a box was answered other than
 // Retry in the same event of the user's is logged and answered as Ignore
 // without a box (one box for a command, the lists it reads again after it
-// ends included). Raises nothing of its own.
+// ends included). A field that the open club lacks because its upgrade was
+// left unfinished (gErrorState.upgradeLeftFor) is said so in an OK box,
+// once in the user's event, and answered as Ignore. Raises nothing of its
+// own.
 int ReportError(const RunError &error, bool showBox = true, bool repeated = false);
+
+// What the box says of a field that the open club lacks because its
+// upgrade was left unfinished, before the error's own lines.
+extern const QString kUpgradeLeftText;
 
 // Appends one ten-line record (CRLF lines) to "ZTError.Log" in the program
 // folder; `detail` gives lines 2 to 5 and its line breaks become CRLF. A log

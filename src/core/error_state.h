@@ -16,6 +16,12 @@ struct ErrorState
     // event that the lock keeps out after it (the lists a command reads
     // again once it ends) are logged, not asked about again.
     bool lockAnswered = false;
+    // The club file whose last upgrade was left unfinished, a write or look
+    // of it kept out by another workstation and given up (empty when none):
+    // while it is the open club, a field that the work in hand needs and
+    // the club lacks is said to be the upgrade's, once an event.
+    QString upgradeLeftFor;
+    bool upgradeLeftSaid = false;
 };
 
 inline ErrorState gErrorState;

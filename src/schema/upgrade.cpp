@@ -1,6 +1,7 @@
 #include "schema/upgrade.h"
 
 #include "core/error_guard.h"
+#include "core/error_state.h"
 #include "platform/db/database.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
@@ -9,6 +10,7 @@
 #include "schema/code_change_counts.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <exception>
@@ -171,7 +173,7 @@ QVariantList fixUpParams(const Step &step)
     return {};
 }
 
-// The looks (reads) of one run of the upgrade. A look that another
+// The looks (reads) and writes of one run of the upgrade. A look that another
 // workstation's lock keeps out has waited what every read waits; it is then
 // asked about as every such read is, through the error reporter's box, and
 // Retry looks again. Answered otherwise (or still kept out after the last
@@ -210,7 +212,34 @@ public:
         return value;
     }
 
-    // Whether a look of this run has been given up.
+    // Runs one write of the upgrade, which looks again under the write lock
+    // for what it adds. Another workstation's lock keeps a write out after
+    // the wait every write waits (its beginning, or its commit kept from
+    // landing by readers): nothing of it landed, and it is asked about as a
+    // kept-out look is, in the same box, which says what each answer does
+    // to the upgrade. Retry writes again (the rest of the run follows);
+    // answered otherwise, the run is given up there and the next open does
+    // what is left. The value of `work`, or nullopt when given up; any
+    // other error of the write is the caller's, to be said as that step's
+    // failure.
+    template <class F> auto write(F &&work) -> std::optional<std::invoke_result_t<F &>>
+    {
+        return look([&] {
+            try {
+                return work();
+            } catch (const DbError &e) {
+                if (e.number() == dberr::Locked)
+                    throw WithOutcome(
+                        e,
+                        QStringLiteral("The club's upgrade is not finished: Retry goes on with it "
+                                       "now; Ignore or Abort leaves the rest of it to the next open of the "
+                                       "club."));
+                throw;
+            }
+        });
+    }
+
+    // Whether a look or write of this run has been given up.
     bool givenUp() const { return m_givenUp; }
 
 private:
@@ -389,8 +418,10 @@ std::optional<bool> widenTextField(UpgradeLooks &looks, db::Database &database, 
         const std::optional<bool> already = looks.look(sized);
         if (!already || *already)
             return already;
-        widenUnderLock(database, tableName, fieldName, newSize);
-        return true;
+        return looks.write([&] {
+            widenUnderLock(database, tableName, fieldName, newSize);
+            return true;
+        });
     } catch (const DbError &e) {
         // Widened meanwhile by another workstation: nothing to say.
         const std::optional<bool> now = holds(looks, sized);
@@ -406,6 +437,20 @@ std::optional<bool> widenTextField(UpgradeLooks &looks, db::Database &database, 
     return false;
 }
 
+// The addition of one field under the write lock, with the field looked
+// for again (another workstation may have added it since the read): true
+// when it was added here.
+bool addFieldUnderLock(db::Database &database, const QString &tableName, JetType fieldType, const QString &fieldName,
+                       int size, bool autoIncrement)
+{
+    const bool text = fieldType == JetType::Text;
+    db::Transaction tx(database);
+    const bool added =
+        db::addFieldIfMissing(database, tableName, fieldType, fieldName, text ? size : 0, !text && autoIncrement);
+    tx.commit();
+    return added;
+}
+
 bool addFieldIfMissing(UpgradeLooks &looks, db::Database &database, const QString &tableName, JetType fieldType,
                        const QString &fieldName, int size, bool autoIncrement)
 {
@@ -418,14 +463,9 @@ bool addFieldIfMissing(UpgradeLooks &looks, db::Database &database, const QStrin
         });
         if (!there || *there)
             return false;
-        const bool text = fieldType == JetType::Text;
-        // Under the write lock the field is looked for again: another
-        // workstation may have added it since the read.
-        db::Transaction tx(database);
-        const bool added =
-            db::addFieldIfMissing(database, tableName, fieldType, fieldName, text ? size : 0, !text && autoIncrement);
-        tx.commit();
-        return added;
+        return looks
+            .write([&] { return addFieldUnderLock(database, tableName, fieldType, fieldName, size, autoIncrement); })
+            .value_or(false);
     } catch (const std::exception &) {
         // Added meanwhile by another workstation: nothing to say.
         const std::optional<bool> there = holds(looks, [&] { return hasField(database, tableName, fieldName); });
@@ -456,10 +496,14 @@ bool addIndexIfMissing(UpgradeLooks &looks, db::Database &database, const QStrin
                 fields << asked[i];
         // Looked for again under the write lock (another workstation may
         // have made it since the read).
-        db::Transaction tx(database);
-        db::addIndexIfMissing(database, tableName, indexName, fields);
-        tx.commit();
-        return true;
+        return looks
+            .write([&] {
+                db::Transaction tx(database);
+                db::addIndexIfMissing(database, tableName, indexName, fields);
+                tx.commit();
+                return true;
+            })
+            .value_or(false);
     } catch (const std::exception &) {
         // Made meanwhile by another workstation: nothing to say.
         const std::optional<bool> there = holds(looks, [&] { return hasIndex(database, tableName, indexName); });
@@ -477,7 +521,9 @@ bool addIndexIfMissing(UpgradeLooks &looks, db::Database &database, const QStrin
 // fix-up then, instead of leaving the new field unfilled for good. The unit
 // runs only where a read finds the field missing, and only the workstation
 // that adds the field (the check is made again under the write lock) runs
-// the fix-up.
+// the fix-up. Kept out by another workstation's lock, the unit is asked
+// about as every write of the upgrade is; a fix-up that fails otherwise
+// ends the upgrade (its error is thrown).
 void runAddFieldStep(UpgradeLooks &looks, db::Database &database, const Step &step)
 {
     if (step.fixUp.isEmpty()) {
@@ -487,20 +533,60 @@ void runAddFieldStep(UpgradeLooks &looks, db::Database &database, const Step &st
     const std::optional<bool> there = holds(looks, [&] { return hasField(database, step.table, step.name); });
     if (!there || *there)
         return;
-    std::optional<db::Transaction> unit;
+    bool added = false;
     try {
-        unit.emplace(database);
+        looks.write([&] {
+            added = false;
+            db::Transaction unit(database);
+            if (addFieldUnderLock(database, step.table, step.type, step.name, step.size, step.autoIncrement)) {
+                added = true;
+                database.execute(step.fixUp, fixUpParams(step));
+            }
+            unit.commit();
+            return true;
+        });
     } catch (const std::exception &) {
-        // The write lock could not be had: said as a failed addition, unless
-        // the field is there by now (or the look again is given up).
+        // The fix-up or its commit failed: nothing of the unit landed.
+        if (added)
+            throw;
+        // The addition failed: said, unless the field is there by now (or
+        // the look again is given up).
         const std::optional<bool> again = holds(looks, [&] { return hasField(database, step.table, step.name); });
         if (again && !*again)
             schema_msg::showMessage(schema_msg::problemAddingField(step.name, step.table));
-        return;
     }
-    if (addFieldIfMissing(looks, database, step.table, step.type, step.name, step.size, step.autoIncrement))
-        database.execute(step.fixUp, fixUpParams(step));
-    unit->commit();
+}
+
+// A step that makes what the club keeps from now on (a table of the
+// program's own and its triggers) where a read finds it missing: `there`
+// looks (a read only), `make` writes it in a transaction of its own, looking
+// again under the write lock. Kept out by another workstation's lock, a look
+// or the write is asked about as every one of the upgrade is. A write that
+// fails otherwise shows `failMessage`, unless a look again finds it made
+// meanwhile by another workstation. False when the run was given up.
+template <class There, class Make>
+bool makeUnlessKept(UpgradeLooks &looks, There &&there, Make &&make, const QString &failMessage)
+{
+    try {
+        const std::optional<bool> kept = looks.look(there);
+        if (!kept)
+            return false;
+        if (*kept)
+            return true;
+        return looks
+            .write([&] {
+                make();
+                return true;
+            })
+            .has_value();
+    } catch (const std::exception &) {
+        const std::optional<bool> now = holds(looks, there);
+        if (!now)
+            return false;
+        if (!*now)
+            schema_msg::showMessage(failMessage);
+    }
+    return true;
 }
 
 } // namespace
@@ -537,6 +623,16 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
 {
     static const QList<Step> steps = upgradeSteps();
     UpgradeLooks looks;
+    // Given up at another workstation's lock, the run leaves what it had not
+    // done to the next open: until then, the work that needs a field it
+    // would have added says so (the error reporter). A run that ends
+    // otherwise has not been kept from its work by a lock.
+    const auto left = qScopeGuard([&] {
+        if (looks.givenUp())
+            gErrorState.upgradeLeftFor = clubDb.path();
+        else if (gErrorState.upgradeLeftFor == clubDb.path())
+            gErrorState.upgradeLeftFor.clear();
+    });
     // The club's indexes by their stored names ("Table.index"), read once:
     // an index step whose index is there already costs no look at its
     // table's indexes, so that the club's every open does not pay for them.
@@ -579,33 +675,16 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
     // club from now on (an account's count starts at 0). Made only where a
     // read finds it missing; made meanwhile by another workstation, it
     // needs no word.
-    try {
-        const std::optional<bool> kept =
-            looks.look([&] { return !clubDb.hasTable(QStringLiteral("ChkTrans")) || HasChkChangeCounts(clubDb); });
-        if (!kept)
-            return;
-        if (!*kept)
-            AddChkChangeCounts(clubDb);
-    } catch (const std::exception &) {
-        const std::optional<bool> there = holds(looks, [&] { return HasChkChangeCounts(clubDb); });
-        if (!there)
-            return;
-        if (!*there)
-            schema_msg::showMessage(QStringLiteral("Problem adding Triggers to Table: ChkTrans."));
-    }
+    if (!makeUnlessKept(
+            looks, [&] { return !clubDb.hasTable(QStringLiteral("ChkTrans")) || HasChkChangeCounts(clubDb); },
+            [&] { AddChkChangeCounts(clubDb); }, QStringLiteral("Problem adding Triggers to Table: ChkTrans.")))
+        return;
     // The count of changes of the code tables, kept by the club from now on,
     // made as the checkbook's counts are.
-    try {
-        const std::optional<bool> kept = looks.look([&] { return HasCodeChangeCounts(clubDb); });
-        if (!kept)
-            return;
-        if (!*kept)
-            AddCodeChangeCounts(clubDb);
-    } catch (const std::exception &) {
-        const std::optional<bool> there = holds(looks, [&] { return HasCodeChangeCounts(clubDb); });
-        if (there && !*there)
-            schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
-    }
+    if (!makeUnlessKept(
+            looks, [&] { return HasCodeChangeCounts(clubDb); }, [&] { AddCodeChangeCounts(clubDb); },
+            QStringLiteral("Problem adding Triggers to the Code Tables.")))
+        return;
 }
 
 } // namespace zt

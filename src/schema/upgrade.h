@@ -10,7 +10,11 @@
 // the lock, or after a failed write) is no failure and shows nothing. A look
 // that another workstation's lock keeps out is never taken for "missing": it
 // waits and asks as every read does (Retry looks again); given up, the run
-// ends there, having changed and said nothing more. Nothing is
+// ends there, having changed and said nothing more. A write that the lock
+// keeps out (its beginning, or its commit kept from landing) waits as every
+// write does and is then asked about in the same way: Retry writes again,
+// and given up it leaves the rest of the upgrade to the next open, with no
+// addition said to have failed. Nothing is
 // ever removed, renamed or retyped; the one-off fix-ups that fill a new field
 // run only on the run that added it.
 #include "platform/db/table_def.h"
@@ -41,7 +45,7 @@ bool WidenSystemTextField(db::Database &sysDb, const QString &tableName, const Q
 // that name (case ignored). Text fields get `size` and accept empty strings;
 // other types get no size and, when asked, the AutoNumber attribute; no
 // default value. True only when the field was added by this call; false when
-// it existed (nothing changed), when the look was kept out by another
+// it existed (nothing changed), when the look or the write was kept out by another
 // workstation's lock and given up (asked about; nothing changed), or when
 // the addition failed, which shows "Problem adding Field: <field> to Table:
 // <table>." first.
@@ -52,7 +56,7 @@ bool AddFieldIfMissing(db::Database &db, const QString &tableName, db::JetType f
 // each further field whose trimmed name is not empty, unless the table has
 // an index of that name. True when the index is there at the end; false when
 // the addition failed, after "Problem adding Index: <index> to Table: <table>.",
-// or when a look kept out by another workstation's lock was given up (asked
+// or when a look or the write kept out by another workstation's lock was given up (asked
 // about; nothing changed).
 bool AddIndexIfMissing(db::Database &db, const QString &tableName, const QString &indexName, const QString &indexField1,
                        const QString &indexField2 = {}, const QString &indexField3 = {},

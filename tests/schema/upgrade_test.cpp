@@ -3,10 +3,14 @@
 // applied, short e-mail fields widened), then upgraded again with no change.
 #include "club_test_support.h"
 
+#include "core/connections.h"
+#include "core/error_guard.h"
+#include "core/error_reporter.h"
 #include "core/event_loop_errors.h"
 #include "platform/db/table_schema.h"
 #include "schema/chk_change_counts.h"
 #include "schema/club_tables.h"
+#include "schema/code_change_counts.h"
 #include "schema/system_db.h"
 #include "schema/table_check.h"
 #include "schema/upgrade.h"
@@ -583,6 +587,230 @@ TEST_F(UpgradeTest, ALookKeptOutByAnotherWorkstationIsAskedAboutNotToldAsAFailed
             EXPECT_EQ(schemaOf(club), schema);
             EXPECT_EQ(contentsOf(club), rows);
         }
+}
+
+// An open whose upgrade has something to write while another workstation
+// holds the write lock (a write of its own begun) or keeps every reader out
+// from the moment the write begins, past what a write waits: the write
+// waits, then asks as a kept-out read does, and no addition is said to have
+// failed. Retry, given once the other has let go, writes it; Ignore leaves
+// it, and the rest of the upgrade, to the next open, which completes it.
+TEST_F(UpgradeTest, AWriteKeptOutByAnotherWorkstationWaitsAndAsksNotToldAsAFailedAddition)
+{
+    ASSERT_TRUE(CheckDataTables(*db));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*sys, t);
+    UpgradeDatabases(*db, *sys);
+    ASSERT_TRUE(boxTexts().isEmpty()) << boxTexts().join('\n').toStdString();
+    db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname) VALUES (1, 'Ames'))");
+    const QString path = db->path();
+    db.reset();
+    const QString original = dir.file("Current.zdb");
+    ASSERT_TRUE(QFile::copy(path, original));
+
+    const auto triggersThere = [](db::Database &club) { return HasChkChangeCounts(club) && HasCodeChangeCounts(club); };
+    const auto fieldThere = [](db::Database &club) {
+        return fieldPosition(club, "Family", "primary_lastname2") >= 0
+            && club.scalar(R"(SELECT primary_lastname2 FROM "Family" WHERE acct_no = 1)").toString() == "Ames";
+    };
+    const auto indexThere = [](db::Database &club) {
+        const db::TableDef chkTrans = club.tableDef("ChkTrans");
+        return chkTrans.index("acctorder") != nullptr;
+    };
+    const struct
+    {
+        const char *club;
+        std::function<void(db::Database &)> makeOlder;
+        std::function<bool(db::Database &)> there;
+    } clubs[] = {
+        {"a club of the previous version (no counts' triggers)",
+         [](db::Database &club) {
+             for (const QVariantList &r :
+                  club.select(
+                          "SELECT type, name FROM sqlite_schema WHERE name LIKE '\\_zt\\_chk\\_changes%' ESCAPE '\\' "
+                          "OR name LIKE '\\_zt\\_code\\_changes%' ESCAPE '\\' ORDER BY type = 'table'")
+                      .rows)
+                 club.executeScript(QStringLiteral("DROP %1 %2").arg(r[0].toString(), db::quoteIdent(r[1].toString())));
+         },
+         triggersThere},
+        {"an older club's field",
+         [](db::Database &club) { club.executeScript(R"(ALTER TABLE "Family" DROP COLUMN primary_lastname2)"); },
+         fieldThere},
+        {"an older club's index",
+         [](db::Database &club) {
+             const QString stored =
+                 club.scalar("SELECT name FROM sqlite_schema WHERE type = 'index' AND name LIKE '%acctorder'")
+                     .toString();
+             club.executeScript(QStringLiteral("DROP INDEX %1").arg(db::quoteIdent(stored)));
+         },
+         indexThere},
+    };
+    const struct
+    {
+        const char *name;
+        OtherWorkstation::Holding holding;
+    } holdings[] = {
+        {"write lock held with a row written", OtherWorkstation::WritingARow},
+        {"every reader kept out", OtherWorkstation::KeepingReadersOut},
+    };
+    for (const auto &older : clubs)
+        for (const auto &held : holdings)
+            for (const ui::Button answer : {ui::Button::Retry, ui::Button::Ignore}) {
+                SCOPED_TRACE(std::string(older.club) + ", " + held.name
+                             + (answer == ui::Button::Retry ? ", Retry" : ", Ignore"));
+                QFile::remove(path);
+                ASSERT_TRUE(QFile::copy(original, path));
+                {
+                    db::Database club(path, db::OpenMode::Exclusive);
+                    older.makeOlder(club);
+                    ASSERT_FALSE(older.there(club));
+                }
+                NoteEventBegins();
+                db::Database club(path, db::OpenMode::Shared);
+                // What a write waits for another's lock before it fails, kept short.
+                club.setBusyTimeout(300);
+                const QStringList schema = schemaOf(club);
+
+                long long pausesAtBox = -1;
+                std::optional<KeptOutAtStatement> other;
+                other.emplace(club, QStringLiteral("BEGIN IMMEDIATE"), held.holding);
+                ui::ScriptedPrompter answers;
+                PrompterWithHook answering(answers, [&] {
+                    pausesAtBox = club.lockPauses();
+                    other->letGo();
+                });
+                answers.press(answer);
+                try {
+                    UpgradeDatabases(club, *sys);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                }
+                EXPECT_TRUE(other->taken()) << "the upgrade began no write";
+                other.reset();
+
+                QStringList texts;
+                for (const ui::ShownPrompt &p : answers.shown())
+                    texts << p.text;
+                ASSERT_EQ(texts.size(), 1) << texts.join("\n---\n").toStdString();
+                EXPECT_TRUE(texts.first().contains("currently locked by another user")) << texts.first().toStdString();
+                EXPECT_TRUE(texts.first().contains("upgrade")) << texts.first().toStdString();
+                EXPECT_FALSE(texts.first().contains("Problem")) << texts.first().toStdString();
+                EXPECT_EQ(answers.pending(), 0);
+                EXPECT_TRUE(answers.failures().isEmpty()) << answers.failures().join('\n').toStdString();
+                // The write waited for the lock before it asked.
+                EXPECT_GT(pausesAtBox, 0);
+                if (answer == ui::Button::Retry) {
+                    EXPECT_TRUE(older.there(club));
+                } else {
+                    EXPECT_FALSE(older.there(club));
+                    EXPECT_EQ(schemaOf(club), schema);
+                    // The next open, with the other workstation done, completes it.
+                    NoteEventBegins();
+                    ui::ScriptedPrompter nextOpen;
+                    ui::ScopedPrompter nextScoped(nextOpen);
+                    UpgradeDatabases(club, *sys);
+                    EXPECT_TRUE(nextOpen.shown().isEmpty());
+                    EXPECT_TRUE(older.there(club));
+                }
+                EXPECT_EQ(club.scalar("PRAGMA integrity_check").toString(), "ok");
+            }
+}
+
+// The open club whose upgrade another workstation kept from adding a field
+// (Ignore): the work that needs the field says once in the event that the
+// club's upgrade was not finished and to open the club again, not a box per
+// statement; a club that lacks a field for another reason is told as ever.
+// The next open adds it and the work runs.
+TEST_F(UpgradeTest, AFieldLeftByAnUnfinishedUpgradeIsSaidOnceByTheWorkThatNeedsIt)
+{
+    ASSERT_TRUE(CheckDataTables(*db));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*sys, t);
+    UpgradeDatabases(*db, *sys);
+    db->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname) VALUES (1, 'Ames'))");
+    db->executeScript(R"(ALTER TABLE "Family" DROP COLUMN primary_lastname2)");
+    const QString path = db->path();
+    db.reset();
+
+    // Saves and a read that need the field, in one event of the user's.
+    const auto work = [] {
+        ErrorGuard guard(QStringLiteral("frmFamAddEdit.SaveFamily"));
+        guard.step([] {
+            gDataDB->execute(R"(INSERT INTO "Family" (acct_no, primary_lastname2) VALUES (2, 'Cole'))");
+            gDataDB->execute(R"(DELETE FROM "Family" WHERE acct_no = 2)");
+        });
+        const ErrorGuard::Outcome save =
+            guard.step([] { gDataDB->execute(R"(UPDATE "Family" SET primary_lastname2 = 'Boyd' WHERE acct_no = 1)"); });
+        const ErrorGuard::Outcome read = guard.step([] {
+            const db::ResultSet rs = gDataDB->select(R"(SELECT * FROM "Family")");
+            rs.value(0, QStringLiteral("primary_lastname2"));
+        });
+        return std::pair{save, read};
+    };
+    const auto lastname2 = [] {
+        return gDataDB->scalar(R"(SELECT primary_lastname2 FROM "Family" WHERE acct_no = 1)").toString();
+    };
+    struct ClubClosed
+    {
+        ~ClubClosed() { gDataDB.reset(); }
+    } closed;
+
+    // Missing with no upgrade left unfinished: the ordinary box.
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    {
+        NoteEventBegins();
+        ui::ScriptedPrompter answers;
+        ui::ScopedPrompter answering(answers);
+        answers.press(ui::Button::Ignore).press(ui::Button::Ignore).press(ui::Button::Ignore);
+        work();
+        ASSERT_EQ(answers.shown().size(), 3);
+        EXPECT_FALSE(answers.shown().first().text.contains(kUpgradeLeftText));
+    }
+
+    // The upgrade kept from adding it.
+    gDataDB->setBusyTimeout(300);
+    {
+        NoteEventBegins();
+        std::optional<KeptOutAtStatement> other;
+        other.emplace(*gDataDB, QStringLiteral("BEGIN IMMEDIATE"), OtherWorkstation::WritingARow);
+        ui::ScriptedPrompter answers;
+        PrompterWithHook answering(answers, [&] { other->letGo(); });
+        answers.press(ui::Button::Ignore);
+        UpgradeDatabases(*gDataDB, *sys);
+        ASSERT_TRUE(other->taken());
+        ASSERT_EQ(answers.shown().size(), 1);
+        ASSERT_EQ(fieldPosition(*gDataDB, "Family", "primary_lastname2"), -1);
+    }
+    for (int event = 0; event < 2; ++event) {
+        SCOPED_TRACE(event);
+        NoteEventBegins();
+        ui::ScriptedPrompter answers;
+        ui::ScopedPrompter answering(answers);
+        answers.press(ui::Button::Ok);
+        const auto [save, read] = work();
+        EXPECT_EQ(save, ErrorGuard::Outcome::Skipped);
+        EXPECT_EQ(read, ErrorGuard::Outcome::Skipped);
+        ASSERT_EQ(answers.shown().size(), 1);
+        const ui::ShownPrompt &box = answers.shown().first();
+        EXPECT_TRUE(box.text.startsWith(kUpgradeLeftText)) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("primary_lastname2")) << box.text.toStdString();
+        EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+        EXPECT_EQ(answers.pending(), 0);
+    }
+
+    // The next open, the other workstation done, finishes the upgrade: the
+    // work runs and nothing is said.
+    gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+    NoteEventBegins();
+    ui::ScriptedPrompter answers;
+    ui::ScopedPrompter answering(answers);
+    UpgradeDatabases(*gDataDB, *sys);
+    EXPECT_EQ(lastname2(), "Ames");
+    const auto [save, read] = work();
+    EXPECT_EQ(save, ErrorGuard::Outcome::Done);
+    EXPECT_EQ(read, ErrorGuard::Outcome::Done);
+    EXPECT_TRUE(answers.shown().isEmpty());
+    EXPECT_EQ(lastname2(), "Boyd");
 }
 } // namespace
 } // namespace zt::test

@@ -418,6 +418,79 @@ TEST_F(StartupTest, AnOpenWhoseUpgradeLookIsKeptOutAsksOnceAndEndsRightAfterRetr
     other.reset();
 }
 
+// An older club opens while another workstation holds the write lock (a
+// write of its own begun) past what the upgrade's write waits: the open
+// asks once, says no addition failed, and on Ignore goes on to the club's
+// settings with the club open; the field is added at the next open.
+TEST_F(StartupTest, AnOpenWhoseUpgradeWriteIsKeptOutAsksOnceAndGoesOnAfterIgnore)
+{
+    gSysDB =
+        std::make_unique<db::Database>(db::Database::create(dir.file(QStringLiteral("sys.db")), db::OpenMode::Shared));
+    for (const db::TableDef &t : SystemTableDefs())
+        db::createTable(*gSysDB, t);
+    const StartupDeps real = defaultStartupDeps();
+    StartupDeps &d = startupDeps();
+    d.loadCodeLists = real.loadCodeLists;
+    d.getOptions = real.getOptions;
+    d.getLocalOptions = real.getLocalOptions;
+    d.upgradeDatabases = real.upgradeDatabases;
+    d.loadDatabaseSettings = [] { LoadDatabaseSettings(); };
+    ASSERT_EQ(login.method, 1); // multi-user: the club opens shared
+
+    gDBPath = club;
+    ASSERT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    ASSERT_TRUE(gDBOpen);
+    ASSERT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+    gDataDB->executeScript(QStringLiteral(R"(ALTER TABLE "Family" DROP COLUMN primary_lastname2)"));
+    CloseCurrentDB();
+    const auto hasField = [] {
+        return gDataDB
+                   ->scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('Family') WHERE name = "
+                                           "'primary_lastname2'"))
+                   .toInt()
+            == 1;
+    };
+
+    std::optional<KeptOutAtStatement> other;
+    d.upgradeDatabases = [&] {
+        // What a write waits for another's lock before it fails, kept short.
+        gDataDB->setBusyTimeout(300);
+        other.emplace(*gDataDB, QStringLiteral("BEGIN IMMEDIATE"), OtherWorkstation::WritingARow);
+        real.upgradeDatabases();
+        other.reset();
+    };
+    bool settingsLoaded = false;
+    d.loadDatabaseSettings = [&] {
+        LoadDatabaseSettings();
+        settingsLoaded = true;
+    };
+    PrompterWithHook answering(prompts, [&] {
+        if (other)
+            other->letGo();
+    });
+    prompts.press(Button::Ignore);
+    gDBPath = club;
+    EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    EXPECT_TRUE(gDBOpen);
+    ASSERT_TRUE(gDataDB);
+    EXPECT_TRUE(settingsLoaded);
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("currently locked by another user")))
+        << texts.first().toStdString();
+    EXPECT_FALSE(texts.first().contains(QStringLiteral("Problem"))) << texts.first().toStdString();
+    EXPECT_FALSE(hasField());
+    CloseCurrentDB();
+
+    // The next open, the other workstation done, adds it and says nothing.
+    d.upgradeDatabases = real.upgradeDatabases;
+    gDBPath = club;
+    EXPECT_EQ(RunSetup(true, {}, dataFolder), SetupOutcome::OpenAttempted);
+    ASSERT_TRUE(gDBOpen);
+    EXPECT_TRUE(hasField());
+    EXPECT_EQ(shownTexts().size(), 1) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(StartupTest, LoadDatabaseSettingsResetsTheDatesAndReconciliationAndLoadsTheFavourite)
 {
     gDBPath = club;

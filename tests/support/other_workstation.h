@@ -19,7 +19,8 @@ namespace zt::test {
 
 // Another workstation holding the club at `path` from the moment it is
 // made: reading it (a long report), holding its write lock (a long write
-// begun) or keeping every reader out as well (a commit under way). It lets
+// begun, with or without a first row written) or keeping every reader out
+// as well (a commit under way). It lets
 // go after `hold`, when letGo() is called, or when it goes; its work is
 // rolled back.
 class OtherWorkstation
@@ -28,6 +29,7 @@ public:
     enum Holding {
         Reading,
         Writing,
+        WritingARow,
         KeepingReadersOut,
     };
     OtherWorkstation(const QString &path, Holding holding, std::chrono::milliseconds hold)
@@ -42,8 +44,10 @@ public:
                     other.execute(QStringLiteral("BEGIN"));
                     other.scalar(QStringLiteral("SELECT COUNT(*) FROM Family"));
                 } else {
-                    other.execute(holding == Writing ? QStringLiteral("BEGIN IMMEDIATE")
-                                                     : QStringLiteral("BEGIN EXCLUSIVE"));
+                    other.execute(holding == KeepingReadersOut ? QStringLiteral("BEGIN EXCLUSIVE")
+                                                               : QStringLiteral("BEGIN IMMEDIATE"));
+                    if (holding == WritingARow)
+                        other.execute(QStringLiteral("UPDATE Family SET acct_no = acct_no"));
                 }
                 locked.set_value();
                 released.wait_for(hold);
@@ -162,14 +166,15 @@ private:
 };
 
 // Another workstation that keeps every reader out of the club (a commit of
-// its own under way) from the moment this connection begins the first
-// statement whose SQL, with its values, holds `marker`. It lets go when told
-// or when it goes.
+// its own under way), or holds what `holding` says, from the moment this
+// connection begins the first statement outside a transaction whose SQL,
+// with its values, holds `marker`. It lets go when told or when it goes.
 class KeptOutAtStatement
 {
 public:
-    KeptOutAtStatement(db::Database &club, QString marker)
-        : m_path(club.path()), m_db(club.handle()), m_marker(std::move(marker))
+    KeptOutAtStatement(db::Database &club, QString marker,
+                       OtherWorkstation::Holding holding = OtherWorkstation::KeepingReadersOut)
+        : m_path(club.path()), m_db(club.handle()), m_marker(std::move(marker)), m_holding(holding)
     {
         sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &statement, this);
     }
@@ -196,7 +201,7 @@ private:
         sqlite3_free(sql);
         if (hit) {
             t->m_taken = true;
-            t->m_holder.emplace(t->m_path, OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+            t->m_holder.emplace(t->m_path, t->m_holding, std::chrono::seconds(60));
         }
         return 0;
     }
@@ -204,6 +209,7 @@ private:
     QString m_path;
     sqlite3 *m_db;
     QString m_marker;
+    OtherWorkstation::Holding m_holding;
     bool m_taken = false;
     std::optional<OtherWorkstation> m_holder;
 };

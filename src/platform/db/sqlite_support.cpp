@@ -43,7 +43,9 @@ int mapError(int code, const QString &message)
     case SQLITE_ERROR:
         if (message.startsWith(QLatin1String("no such table"), Qt::CaseInsensitive))
             return dberr::NoSuchTable;
+        // A column the SQL names, of a read or of an insert's list.
         if (message.startsWith(QLatin1String("no such column"), Qt::CaseInsensitive)
+            || message.contains(QLatin1String("has no column named"), Qt::CaseInsensitive)
             || message.startsWith(QLatin1String("no such index"), Qt::CaseInsensitive))
             return dberr::NoSuchItem;
         if (message.contains(QLatin1String("already exists"), Qt::CaseInsensitive))
