@@ -42,13 +42,18 @@ bool look(bool mayWait)
 
 // Before a lookup answers from the lists: a look that was kept out is made
 // now, waiting for the club as the command's own reads do. Never while
-// lookups keep to the lists (a paint) or inside a look. Throws DbError when
-// the wait ended without the look, which stays owed.
+// lookups keep to the lists (a paint) or inside a look. A wait that ends
+// without the look (the club held past the busy time-out) leaves the lists
+// as they are and the look owed: the command's own read, which waits as
+// long, is then kept out too and says so.
 void lookIfOwed()
 {
     if (!gCodeLists.lookOwed || gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
         return;
-    look(true);
+    try {
+        look(true);
+    } catch (const DbError &) {
+    }
 }
 
 QString missKey(const CodeMiss &m)

@@ -100,10 +100,12 @@ bool ReadKeptCodeMisses();
 // as they are, and is owed: until a look is made, the first lookup outside
 // a paint (every one below, and the whole lists) looks again before it
 // answers, waiting for the club as the command's own reads do (on the one
-// spacing of tries, platform/db/lock_retry.h), and throws the DbError of a
-// wait that ended without the look. So a command whose input found the
-// club held never works from the lists read before, whichever lookup it
-// makes first. True when a list was read again.
+// spacing of tries, platform/db/lock_retry.h). So a command whose input
+// found the club held works from what the club holds once it gets in,
+// whichever lookup it makes first; a wait that ends without the look (the
+// club held past the busy time-out) leaves the lists as they are, still
+// owed, and the command's own read is kept out as long. True when a list
+// was read again.
 bool FreshenCodeLists();
 
 // Whether a look was begun and not made, so that the lookups look again
