@@ -191,7 +191,8 @@ protected:
 // An employee's first check, written at another workstation to a payroll
 // category and subcategory the club had (no code changed) while the form is
 // open: the Summary and By Employee reports count it, and the Selected
-// Employees picker lists its payee, each as the club holds it then.
+// Employees picker lists its payee, each as the club holds it then; the
+// title names the account as renamed there meanwhile.
 TEST_F(ChkReportsWindow, ANewPayeesFirstCheckWrittenElsewhereIsInEveryPayrollReport)
 {
     openRegister(true);
@@ -202,6 +203,7 @@ TEST_F(ChkReportsWindow, ANewPayeesFirstCheckWrittenElsewhereIsInEveryPayrollRep
     modals.on(QStringLiteral("frmChkReports"), [&](QWidget &form) {
         setRange(form, frmChkReports::PayrollTab, QDate(2026, 3, 1), QDate(2026, 3, 31));
         writeCheck(*other, newPayee, 13, 100, 9);
+        other->execute("UPDATE ChkAccount SET acct_name = 'Operating Funds' WHERE acct_no = ?", {acct});
         summary = createReport(form);
         click(form, "optPayRept_1");
         byEmployee = createReport(form);
@@ -226,8 +228,9 @@ TEST_F(ChkReportsWindow, ANewPayeesFirstCheckWrittenElsewhereIsInEveryPayrollRep
         click(form, "cmdPrint_1");
     });
     registerCommand("mnuReports");
-    // 2,205.00 and 100.00 in their payees' columns, 2,305.00 in the total.
-    for (const char *expected : {"Wilhelmina", "2,205.00", "100.00", "2,305.00"})
+    // Under the account's name as the club holds it, 2,205.00 and 100.00 in
+    // their payees' columns, 2,305.00 in the total.
+    for (const char *expected : {"Payroll - Operating Funds", "Wilhelmina", "2,205.00", "100.00", "2,305.00"})
         EXPECT_TRUE(summary.contains(QLatin1String(expected))) << expected << " not in\n" << summary.toStdString();
     EXPECT_TRUE(byEmployee.contains(newPayee)) << byEmployee.toStdString();
     EXPECT_TRUE(byEmployee.contains("Avery Montgomery")) << byEmployee.toStdString();
