@@ -139,6 +139,11 @@ struct CodeLists
     // committed since and the counts need no look-up.
     ClubStamp lookedAt{-1, -1};
     const void *lookedAtClub = nullptr;
+    // A look whether the club moved was begun and not made (another
+    // workstation's lock kept it out, or the connection could not take it
+    // then): the lists may be behind the club until a look is made, so the
+    // next lookup outside a paint looks first (core/lookups.h).
+    bool lookOwed = false;
 };
 
 inline CodeLists gCodeLists;

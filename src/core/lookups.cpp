@@ -24,6 +24,38 @@ int gListsOnlyDepth = 0;
 quint64 gListReads[6] = {};
 quint64 gKeptMisses = 0; // how many misses lookups that kept to the lists kept, ever
 
+// A look at the club under way (none begins inside another).
+bool gLooking = false;
+
+// The look whether the club moved, owed from its beginning until it is made:
+// a throw or a look not made leaves it owed. True when a list was read again.
+bool look(bool mayWait)
+{
+    gLooking = true;
+    const auto done = qScopeGuard([] { gLooking = false; });
+    gCodeLists.lookOwed = true;
+    const CodeMissReader::Look result = gCodeMissReader->readChangedLists(mayWait);
+    if (result != CodeMissReader::Look::NotMade)
+        gCodeLists.lookOwed = false;
+    return result == CodeMissReader::Look::ListsRead;
+}
+
+// Before a lookup answers from the lists: a look that was kept out is made
+// now, waiting for the club as the command's own reads do. Never while
+// lookups keep to the lists (a paint) or inside a look. A wait that ends
+// without the look (the club held past the busy time-out) leaves the lists
+// as they are and the look owed: the command's own read, which waits as
+// long, is then kept out too and says so.
+void lookIfOwed()
+{
+    if (!gCodeLists.lookOwed || gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
+        return;
+    try {
+        look(true);
+    } catch (const DbError &) {
+    }
+}
+
 QString missKey(const CodeMiss &m)
 {
     return QString::number(int(m.list)) + QLatin1Char('|') + m.kind + QLatin1Char('|') + QString::number(m.number)
@@ -87,6 +119,7 @@ const InvoiceCodeEntry *findInvoiceByCode(const QString &wanted)
 
 const InvoiceCodeEntry *invoiceByCode(const QString &code)
 {
+    lookIfOwed();
     const QString wanted = code.trimmed();
     const InvoiceCodeEntry *e = findInvoiceByCode(wanted);
     if (!e && readMissed({CodeList::InvoiceCodes, wanted, 0, {}}))
@@ -104,6 +137,7 @@ const InvoiceCodeEntry *findInvoiceByRow(int row)
 
 const InvoiceCodeEntry *invoiceByRow(int row)
 {
+    lookIfOwed();
     const InvoiceCodeEntry *e = findInvoiceByRow(row);
     if (!e && readMissed({CodeList::InvoiceCodes, {}, row, QStringLiteral("R")}))
         e = findInvoiceByRow(row);
@@ -121,6 +155,7 @@ const FacilityEntry *findFacility(const QString &wanted)
 
 const FacilityEntry *facilityByCode(const QString &code)
 {
+    lookIfOwed();
     const QString wanted = code.trimmed();
     const FacilityEntry *e = findFacility(wanted);
     if (!e && readMissed({CodeList::Facilities, wanted, 0, {}}))
@@ -149,6 +184,7 @@ const CategoryEntry *findCategory(qint32 ptr, const QString &kind)
 
 const CategoryEntry *categoryOf(qint32 ptr, const QString &kind)
 {
+    lookIfOwed();
     const CategoryEntry *e = findCategory(ptr, kind);
     if (!e && readMissed({CodeList::Categories, {}, ptr, kind}))
         e = findCategory(ptr, kind);
@@ -208,36 +244,43 @@ quint64 CodeListReads(CodeList list)
 
 QList<GroupCodeEntry> GroupCodeRows()
 {
+    lookIfOwed();
     return gGroupArray.isEmpty() ? gGroupArray : gGroupArray.first(gGroupArray.size() - 1);
 }
 
 QList<FacilityEntry> FacilityRows()
 {
+    lookIfOwed();
     return gPoolArray.isEmpty() ? gPoolArray : gPoolArray.first(gPoolArray.size() - 1);
 }
 
 QList<PayCodeEntry> PayCodeRows()
 {
+    lookIfOwed();
     return gPayCodeArray.isEmpty() ? gPayCodeArray : gPayCodeArray.first(gPayCodeArray.size() - 1);
 }
 
 QList<InvoiceCodeEntry> InvoiceCategorySlots()
 {
+    lookIfOwed();
     return gInvCodeArray;
 }
 
 InvoiceCodeEntry InvoiceCategoryAt(int row)
 {
+    lookIfOwed();
     return row >= 1 && row < gInvCodeArray.size() ? gInvCodeArray.at(row) : InvoiceCodeEntry{};
 }
 
 QList<CategoryEntry> CategoryList()
 {
+    lookIfOwed();
     return gInvSubArray;
 }
 
 QStringList TranDescriptions()
 {
+    lookIfOwed();
     return gTranDescArray;
 }
 
@@ -251,17 +294,25 @@ void ForgetKeptCodeMisses()
     gCodeLists.keptMisses.clear();
 }
 
+bool CodeListLookOwed()
+{
+    return gCodeLists.lookOwed;
+}
+
+void CodeListLookKeptOut()
+{
+    gCodeLists.lookOwed = true;
+}
+
 bool FreshenCodeLists()
 {
-    static bool looking = false;
-    if (looking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
+    if (gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
         return false;
-    looking = true;
-    const auto done = qScopeGuard([] { looking = false; });
     try {
-        return gCodeMissReader->readChangedLists();
+        return look(false);
     } catch (const DbError &) {
-        // The lists stay as they were read; the next offer looks again.
+        // The lists stay as they were read, and the look is owed: the next
+        // lookup outside a paint makes it first.
     }
     return false;
 }
@@ -332,6 +383,7 @@ void GetFacilityPayTo(const QString &code, QString &payTo1, QString &payTo2)
 
 QString GetGroupDesc(const QString &code, int groupType)
 {
+    lookIfOwed();
     const GroupCodeEntry *e = findGroup(code, groupType);
     if (!e && readMissed({CodeList::Groups, code, groupType, {}}))
         e = findGroup(code, groupType);

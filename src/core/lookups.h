@@ -37,10 +37,22 @@ public:
     virtual bool inClub(const CodeMiss &miss) = 0;
     // Reads the list again, replacing it whole once all of it is read.
     virtual void readList(CodeList list) = 0;
+    // What a look whether the club moved came to.
+    enum class Look {
+        Unchanged, // made: the lists stand at what the club holds
+        ListsRead, // made: lists whose tables moved were read again
+        NotMade,   // not made (the connection could not take it now)
+    };
     // Reads again, each whole, the lists whose tables the club has changed
-    // since they were read, as its count of their changes tells. True when
-    // a list was read again.
-    virtual bool readChangedLists() { return false; }
+    // since they were read, as its count of their changes tells. With
+    // `mayWait` false a read that another workstation's lock keeps out
+    // fails at once; with it true it waits as any read of a command does.
+    // Throws DbError when the look failed, the lists kept as they were.
+    virtual Look readChangedLists(bool mayWait)
+    {
+        (void)mayWait;
+        return Look::Unchanged;
+    }
 };
 inline CodeMissReader *gCodeMissReader = nullptr;
 
@@ -85,9 +97,23 @@ bool ReadKeptCodeMisses();
 // the club's connection is lent to a worker, or where the lists did not
 // come from the open club. It never waits for another workstation's lock:
 // a look or read that fails (kept out, or any other error) leaves the lists
-// as they are, to be looked at again next time.
-// True when a list was read again.
+// as they are, and is owed: until a look is made, the first lookup outside
+// a paint (every one below, and the whole lists) looks again before it
+// answers, waiting for the club as the command's own reads do (on the one
+// spacing of tries, platform/db/lock_retry.h). So a command whose input
+// found the club held works from what the club holds once it gets in,
+// whichever lookup it makes first; a wait that ends without the look (the
+// club held past the busy time-out) leaves the lists as they are, still
+// owed, and the command's own read is kept out as long. True when a list
+// was read again.
 bool FreshenCodeLists();
+
+// Whether a look was begun and not made, so that the lookups look again
+// before they answer (see FreshenCodeLists()).
+bool CodeListLookOwed();
+// Told by whatever keeps the look from being made before it is tried (the
+// connection busy with another statement, say): owed as a look kept out.
+void CodeListLookKeptOut();
 
 // Installs, once, the look of FreshenCodeLists() before every key press,
 // mouse press or release and shortcut the application is given. Does

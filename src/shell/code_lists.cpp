@@ -328,20 +328,25 @@ public:
             noteRead(club, counts, whichOf(list), true);
     }
 
-    bool readChangedLists() override
+    Look readChangedLists(bool mayWait) override
     {
         db::Database &club = *gDataDB;
-        if (gCodeLists.countsClub != club.path() || !gCodeLists.clubCounts || db::isLentToWorker(club))
-            return false;
-        // Never a wait for another workstation: a look kept out by its lock
-        // fails at once, and the lists offered are those read before (the
-        // window's own reads wait and ask as they do).
-        const db::NoLockWait noWait(club);
+        if (gCodeLists.countsClub != club.path() || !gCodeLists.clubCounts)
+            return Look::Unchanged; // nothing tells whether they moved
+        // The connection is the worker's now: the look is made once it is back.
+        if (db::isLentToWorker(club))
+            return Look::NotMade;
+        // The look from the user's input never waits for another
+        // workstation: kept out by its lock, it fails at once and is owed
+        // (the lookups make it, waiting, before the lists are used).
+        std::optional<db::NoLockWait> noWait;
+        if (!mayWait)
+            noWait.emplace(club);
         // Nothing committed since the counts were last found to match: no
         // table is read at all.
         const ClubStamp stamp = clubState();
         if (gCodeLists.lookedAtClub == &club && gCodeLists.lookedAt == stamp)
-            return false;
+            return Look::Unchanged;
         // The one look-up of a table when something was committed.
         const ChangeCounts counts = CodeChangeCounts(club);
         bool read = false;
@@ -365,7 +370,7 @@ public:
         // before this, so the next look reads the counts again).
         gCodeLists.lookedAt = stamp;
         gCodeLists.lookedAtClub = &club;
-        return read;
+        return read ? Look::ListsRead : Look::Unchanged;
     }
 
 private:

@@ -4,6 +4,8 @@
 // ZT_CHK_PDF_DIR says.
 #include "app/treasurer_fixture.h"
 #include "core/connections.h"
+#include "core/lookups.h"
+#include "core/session_state.h"
 #include "platform/ui/date_box.h"
 
 #include "checkbook/reports/ui/budget_editor.h"
@@ -13,11 +15,20 @@
 #include "checkbook/ui/register_window.h"
 #include "core/date_text.h"
 #include "platform/report/report_output.h"
+#include "setup_lists/ui/groups_select.h"
 #include "shell/code_lists.h"
+#include "support/other_workstation.h"
 #include "support/report_text.h"
+
+#include <atomic>
+#include <thread>
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -30,11 +41,20 @@ class ChkReportsWindow : public TreasurerTest
 {
 protected:
     // A new club with one bank account "Operating" open in the register,
-    // two categories and three rows in March.
-    void openRegister()
+    // two categories and three rows in March. `shared`: the club open as
+    // several workstations share it, and `other` a second connection to it.
+    void openRegister(bool shared = false)
     {
         startWithNewClub();
         ASSERT_TRUE(gDataDB);
+        if (shared) {
+            const QString path = gDataDB->path();
+            gDataDB.reset();
+            gSingleUser = false;
+            gDataDB = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+            LoadCodeLists(*gDataDB);
+            other = std::make_unique<db::Database>(path, db::OpenMode::Shared);
+        }
         db::Database &club = *gDataDB;
         club.execute("DELETE FROM ChkCategories");
         club.execute("INSERT INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES (11, 'Dues', 'I'), "
@@ -117,10 +137,157 @@ protected:
         a->trigger();
     }
 
+    // The payroll category "Payroll" (13) with the gross pay subcategory
+    // "Gross Salary", and one employee's check of 2,205.00 in March.
+    void addPayroll()
+    {
+        db::Database &club = *gDataDB;
+        club.execute("INSERT INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES (13, 'Payroll', 'X')");
+        club.execute("INSERT INTO ChkSubCategories (sub_desc) VALUES ('Gross Salary')");
+        grossSalary = club.scalar("SELECT sub_ptr FROM ChkSubCategories WHERE sub_desc = 'Gross Salary'").toInt();
+        gLoadInvSubArray(club);
+        writeCheck(club, "Avery Montgomery", 13, 2205, 5);
+    }
+    // A check of `amount` in March paid to `payee`, split to the category
+    // and the gross pay subcategory, stored through `at`.
+    void writeCheck(db::Database &at, const QString &payee, qint32 cat, double amount, int day)
+    {
+        // Another workstation's store asks its own club about codes, never
+        // this workstation's.
+        CodeMissReader *const ours = gCodeMissReader;
+        if (&at != gDataDB.get())
+            gCodeMissReader = nullptr;
+        const auto restore = qScopeGuard([&] { gCodeMissReader = ours; });
+        checkbook::TransInput in;
+        in.acctNo = acct;
+        in.date = QDate(2026, 3, day);
+        in.payee = payee;
+        in.paymentText = QString::number(amount, 'f', 2);
+        in.depositText = "0";
+        checkbook::gNewChkSplitArray(in.splits);
+        checkbook::setSplitRow(in.splits, 1, cat, grossSalary, Money::fromDouble(amount));
+        checkbook::SaveTrans(at, in, true);
+    }
+    // The text of the report that Create Report shows, clicked as the user
+    // clicks it (the look at the club before the click included).
+    QString createReport(QWidget &form)
+    {
+        const qsizetype before = reportsShown.size();
+        QTest::mouseClick(child<QPushButton>(form, "cmdPrint_0"), Qt::LeftButton);
+        if (reportsShown.size() != before + 1) {
+            ADD_FAILURE() << "no report shown";
+            return {};
+        }
+        return pageText(reportsShown.last());
+    }
+
     frmChkRegister *reg = nullptr;
     qint32 acct = 0;
+    qint32 grossSalary = 0;
+    std::unique_ptr<db::Database> other;
     TempDir scratch;
 };
+
+// An employee's first check, written at another workstation to a payroll
+// category and subcategory the club had (no code changed) while the form is
+// open: the Summary and By Employee reports count it, and the Selected
+// Employees picker lists its payee, each as the club holds it then; the
+// title names the account as renamed there meanwhile.
+TEST_F(ChkReportsWindow, ANewPayeesFirstCheckWrittenElsewhereIsInEveryPayrollReport)
+{
+    openRegister(true);
+    addPayroll();
+    const QString newPayee = "Wilhelmina Featherstonehaugh-Ng";
+    QString summary, byEmployee, pickedOnly;
+    QStringList picked;
+    modals.on(QStringLiteral("frmChkReports"), [&](QWidget &form) {
+        setRange(form, frmChkReports::PayrollTab, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        writeCheck(*other, newPayee, 13, 100, 9);
+        other->execute("UPDATE ChkAccount SET acct_name = 'Operating Funds' WHERE acct_no = ?", {acct});
+        summary = createReport(form);
+        click(form, "optPayRept_1");
+        byEmployee = createReport(form);
+        writeCheck(*other, "Quincy Adebayo", 13, 40, 10);
+        modals.on(QStringLiteral("frmZTGroupsSelect"), [&](QWidget &d) {
+            auto &picker = static_cast<frmZTGroupsSelect &>(d);
+            const QAbstractItemModel *m = child<QTableView>(d, "TDBGridGrp")->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (m->index(r, c).data().toString().contains("Quincy"))
+                        picked << m->index(r, c).data().toString().trimmed();
+            const GridArray &rows = picker.GrpNew_();
+            for (int r = rows.rowLower(); r <= rows.rowUpper(); ++r)
+                if (rows.value(r, 1).toString() == "Quincy Adebayo")
+                    picker.clickRow(r, false);
+            click(d, "cmdOk");
+        });
+        QTest::mouseClick(child<QRadioButton>(form, "optEmployee_1"), Qt::LeftButton);
+        // (A picker that lacks the payee leaves nobody ticked: no report.)
+        if (!picked.isEmpty())
+            pickedOnly = createReport(form);
+        click(form, "cmdPrint_1");
+    });
+    registerCommand("mnuReports");
+    // Under the account's name as the club holds it, 2,205.00 and 100.00 in
+    // their payees' columns, 2,305.00 in the total.
+    for (const char *expected : {"Payroll - Operating Funds", "Wilhelmina", "2,205.00", "100.00", "2,305.00"})
+        EXPECT_TRUE(summary.contains(QLatin1String(expected))) << expected << " not in\n" << summary.toStdString();
+    EXPECT_TRUE(byEmployee.contains(newPayee)) << byEmployee.toStdString();
+    EXPECT_TRUE(byEmployee.contains("Avery Montgomery")) << byEmployee.toStdString();
+    EXPECT_EQ(byEmployee.count("Net Payment"), 2) << byEmployee.toStdString();
+    EXPECT_EQ(picked, QStringList{"Quincy Adebayo"});
+    EXPECT_TRUE(pickedOnly.contains("Quincy Adebayo")) << pickedOnly.toStdString();
+    EXPECT_TRUE(pickedOnly.contains("40.00")) << pickedOnly.toStdString();
+    EXPECT_FALSE(pickedOnly.contains("Avery Montgomery")) << pickedOnly.toStdString();
+    keepPdf(reportsShown.value(0), "payroll_summary.pdf");
+    keepPdf(reportsShown.value(1), "payroll_by_employee.pdf");
+}
+
+// A payroll category and a check to it committed at another workstation,
+// then the club held by it (a commit under way) as Create Report is clicked:
+// the look at the club that the click gives is kept out, and the report,
+// which waits for the club, is made from what the club holds once it gets
+// in: its total is the club's.
+TEST_F(ChkReportsWindow, AReportWhoseLookWasKeptOutIsMadeFromWhatTheClubHolds)
+{
+    openRegister(true);
+    addPayroll();
+    QString summary;
+    long long waited = 0;
+    modals.on(QStringLiteral("frmChkReports"), [&](QWidget &form) {
+        setRange(form, frmChkReports::PayrollTab, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        other->execute("INSERT INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES (14, 'Payroll Bonus', "
+                       "'X')");
+        writeCheck(*other, "Avery Montgomery", 14, 100, 12);
+        // Held from before the click until this workstation's read waits for
+        // it (the date box already left, so the click is all that happens).
+        child<QPushButton>(form, "cmdPrint_0")->setFocus();
+        QApplication::processEvents();
+        const qint64 pauses = gDataDB->lockPauses();
+        OtherWorkstation holding(gDataDB->path(), OtherWorkstation::KeepingReadersOut, std::chrono::seconds(60));
+        std::atomic<bool> done{false};
+        std::thread letGo([&] {
+            while (!done && gDataDB->lockPauses() == pauses)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            holding.letGo();
+        });
+        summary = createReport(form);
+        done = true;
+        letGo.join();
+        waited = gDataDB->lockPauses() - pauses;
+        click(form, "cmdPrint_1");
+    });
+    registerCommand("mnuReports");
+    EXPECT_GT(waited, 0) << "the report never met the other workstation's lock";
+    const Money held = Money::fromRaw(other
+                                          ->scalar("SELECT SUM(split_amount) FROM ChkSplitTran WHERE acct_no = ? "
+                                                   "AND cat_ptr IN (13, 14)",
+                                                   {acct})
+                                          .toLongLong());
+    EXPECT_EQ(held, Money::fromCents(230500));
+    EXPECT_TRUE(summary.contains("Total Payroll Expense")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("2,305.00")) << summary.toStdString();
+}
 
 TEST_F(ChkReportsWindow, ABudgetTypedInTheEditorIsPrintedAgainstTheActuals)
 {

@@ -294,25 +294,46 @@ void frmChkReports::setAcctName(const QString &name)
 
 bool frmChkReports::LoadLists()
 {
-    // Made again once the categories were read anew (a payroll category
-    // added or renamed at another workstation while the window is open):
-    // the ticks of the employees stand in the club, so they come back.
-    const quint64 categoriesRead = CodeListReads(CodeList::Categories);
-    if (m_loaded && m_payrollListsFrom == categoriesRead)
-        return true;
-    m_payrollCats = CreatePayrollCats();
-    m_payrollSubCats = CreatePayrollSubCats();
     // Read before the form shows: a form whose read failed is not shown, so
     // nothing here closes a form that is showing itself.
+    m_loaded = m_loaded || ReadPayrollLists();
+    return m_loaded;
+}
+
+bool frmChkReports::ReadPayrollLists()
+{
+    // Made anew from the club each time: an employee's first check, or a
+    // payroll category, written at another workstation while the form is
+    // open changes no list the form could follow. The ticks and numbers of
+    // the employees stand in the club, so they come back.
     ErrorGuard guard(QStringLiteral("frmChkReports.CreateEmployeeList"));
-    const std::optional<GridArray> employees =
-        guard.value<GridArray>([&] { return CreateEmployeeList(m_club, m_acctNo, m_payrollCats, m_payrollSubCats); });
-    if (!employees)
+    std::optional<GridArray> employees;
+    QList<qint32> cats;
+    QList<qint32> subCats;
+    if (guard.step([&] {
+            cats = CreatePayrollCats();
+            subCats = CreatePayrollSubCats();
+            employees = CreateEmployeeList(m_club, m_acctNo, cats, subCats);
+        })
+        != ErrorGuard::Outcome::Done)
         return false;
+    m_payrollCats = cats;
+    m_payrollSubCats = subCats;
     m_employees = *employees;
-    m_loaded = true;
-    m_payrollListsFrom = categoriesRead;
     return true;
+}
+
+QString frmChkReports::accountNameNow()
+{
+    // The register's account as the club names it now (renamed at another
+    // workstation, say); the name it was opened with once it is gone.
+    for (const CategoryEntry &e : CategoryList())
+        if (e.kind == QLatin1String("A") && e.ptr == m_acctNo) {
+            if (!e.desc.trimmed().isEmpty())
+                setAcctName(e.desc);
+            break;
+        }
+    return m_acctName;
 }
 
 frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employees, QWidget *parent)
@@ -331,7 +352,7 @@ frmZTGroupsSelect *NewEmployeePicker(db::Database &club, const GridArray &employ
 
 void frmChkReports::pickEmployees()
 {
-    if (!LoadLists())
+    if (!ReadPayrollLists())
         return;
     RunHandler(QStringLiteral("frmChkReports.cmdEmpSelect_Click"), [&] {
         const std::unique_ptr<frmZTGroupsSelect> picker(NewEmployeePicker(m_club, m_employees, this));
@@ -343,7 +364,7 @@ void frmChkReports::pickEmployees()
 
 void frmChkReports::CreatePayroll()
 {
-    if (!LoadLists()) {
+    if (!ReadPayrollLists()) {
         ui::msgBox(QLatin1String(kReportNotMade));
         return;
     }
@@ -380,7 +401,7 @@ void frmChkReports::CreatePayroll()
         PayrollSummaryLines(rows, languageText("Words", QStringLiteral("l_total"), QStringLiteral("Total")), columns);
     reports::RunReport({.kind = reports::ReportKind::PlainLines,
                         .title = languageText("Words", QStringLiteral("l_payroll"), QStringLiteral("Payroll"))
-                            + QStringLiteral(" - ") + m_acctName,
+                            + QStringLiteral(" - ") + accountNameNow(),
                         .lines = std::move(lines),
                         .teamLine = FormatShortDate(from) + QStringLiteral(" to ") + FormatShortDate(to),
                         .landscape = columns > 4});
@@ -549,7 +570,7 @@ void frmChkReports::CreateSummary()
         return;
     }
     const QString title = languageText("Phrases", QStringLiteral("l_Summary"), QStringLiteral("Summary"))
-        + QStringLiteral(" - ") + m_acctName;
+        + QStringLiteral(" - ") + accountNameNow();
     guarded(QStringLiteral("CreateSummary"), [&] { runLayout(QStringLiteral("ZTChkSummary"), title, c.from, c.to); });
 }
 
@@ -572,7 +593,7 @@ void frmChkReports::CreateTransactionList()
     }
     const QString title =
         languageText("Phrases", QStringLiteral("l_TransactionList"), QStringLiteral("Transaction List"))
-        + QStringLiteral(" - ") + m_acctName;
+        + QStringLiteral(" - ") + accountNameNow();
     guarded(QStringLiteral("CreateTransactionList"),
             [&] { runLayout(QStringLiteral("ZTChkTransactions"), title, c.from, c.to); });
 }
@@ -610,7 +631,7 @@ void frmChkReports::CreateBudget()
     QString title;
     if (c.accounts == AccountChoice::Current) {
         title = languageText("Words", QStringLiteral("l_Budget"), QStringLiteral("Budget")) + QStringLiteral(" - ")
-            + m_acctName;
+            + accountNameNow();
     } else {
         if (ChosenAccounts(c).isEmpty()) {
             ui::msgBox(QLatin1String(kNoAccountsSelected));

@@ -65,6 +65,11 @@ public:
     // is then not to be shown.
     bool LoadLists();
     bool IsLoaded() const { return m_loaded; }
+    // Reads the payroll categories, the gross pay subcategories and the
+    // employees with their ticks from the club, as each payroll report
+    // and the employee picker do: false when the read failed and was not
+    // retried (said in the error box), the lists kept as they were.
+    bool ReadPayrollLists();
 
 private:
     void pickEmployees();
@@ -74,6 +79,9 @@ private:
     void reloadAccounts(const QString &types);
     void reloadCategories(const QString &kinds, const QString &types);
     void editBudget();
+    // The name of the register's account that a report's title carries,
+    // as the club holds it when the report is made.
+    QString accountNameNow();
     // Runs a report's work under the error reporter: false when it did not
     // land, after saying that the report was not made. An abandon closes the
     // form, unless another workstation's lock stopped the work (the form
@@ -88,8 +96,6 @@ private:
     GridArray m_catSel;
     QString m_selectionPath;
     bool m_loaded = false;
-    // The read of the category list the payroll lists were made from.
-    quint64 m_payrollListsFrom = 0;
     QList<qint32> m_payrollCats;
     QList<qint32> m_payrollSubCats;
     GridArray m_employees;
