@@ -17,6 +17,7 @@
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/refill_on_open.h"
 #include "support/report_text.h"
+#include "transactions/transaction_store.h"
 #include "windows/catalog_fixture.h"
 #include "windows/record_windows.h"
 
@@ -375,6 +376,19 @@ QWidget *openEntryFeePosting(frmMDI &frame)
     return new EntryFeePostingWindow({}, EntryFeeOptions{}, &frame);
 }
 
+// The split grid's category cell of its first row, opened for typing.
+void editSplitCategory(QWidget &w)
+{
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridDesc"));
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex cell = grid->model()->index(1, SplitColCategory);
+    // The cell opens for typing as it becomes current.
+    grid->setCurrentIndex(cell);
+    settle();
+    if (!w.findChild<QComboBox *>(QStringLiteral("cboSplitCategory")))
+        grid->edit(cell);
+}
+
 // One table: each kind of code added and then renamed at the other
 // workstation while a window that offers it in a drop-down or filter is
 // open, the drop-down filled already. Opened by the user, it offers the
@@ -397,6 +411,9 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
         const char *typed = nullptr; // typed into the editable box before the change
         std::function<QWidget *(frmMDI &)> open = {};
         const char *seed = nullptr; // run here before the window opens
+        // Makes the drop-down where the window makes it only as asked (a
+        // grid cell's editor).
+        std::function<void(QWidget &)> reach = {};
     } rows[] = {
         {"group", "frmFamily", "CSCboGroup_0",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'Public Relations', 0)",
@@ -467,6 +484,19 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
          "INSERT INTO Descriptions (desc_name) VALUES ('Swim-a-thon')",
          "UPDATE Descriptions SET desc_name = 'Swim-a-thon pledges' WHERE desc_name = 'Swim-a-thon'", "Swim-a-thon",
          "Swim-a-thon pledges", 0, nullptr, "Pool party"},
+        {"checkbook category",
+         "frmFamTranSplit.checkbook",
+         "cboSplitCategory",
+         "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Fundraising', 'I')",
+         "UPDATE ChkCategories SET cat_desc = 'Fund Drive' WHERE cat_desc = 'Fundraising'",
+         "Fundraising  (Income)",
+         "Fund Drive  (Income)",
+         0,
+         nullptr,
+         "Pool party",
+         {},
+         nullptr,
+         editSplitCategory},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " in " + row.window + " " + row.control);
@@ -476,6 +506,8 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
         const WindowEntry own{QLatin1String(row.window), row.open};
         openAndLook(row.open ? own : catalogEntry(QLatin1String(row.window)), [&](QWidget &w) {
             looked = true;
+            if (row.reach)
+                row.reach(w);
             auto *box = w.findChild<QComboBox *>(QLatin1String(row.control));
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(ui::HasRefillOnOpen(*box));

@@ -70,6 +70,8 @@ public:
         if (column != SplitColCategory && column != SplitColSubcat)
             return CellDelegate::createEditor(parent, option, index);
         auto *box = new QComboBox(parent);
+        box->setObjectName(column == SplitColCategory ? QStringLiteral("cboSplitCategory")
+                                                      : QStringLiteral("cboSplitSubcategory"));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(10);
