@@ -11,11 +11,13 @@
 #include "checkbook/reports/ui/chk_reports_form.h"
 #include "checkbook/split_array.h"
 #include "checkbook/trans_save.h"
+#include "import/entry_fees/ui/entry_fee_windows.h"
 #include "platform/grid/frozen_columns_view.h"
 #include "platform/ui/date_box.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/refill_on_open.h"
 #include "support/report_text.h"
+#include "transactions/transaction_store.h"
 #include "windows/catalog_fixture.h"
 #include "windows/record_windows.h"
 
@@ -368,10 +370,32 @@ TEST_F(CodeListUses, WhatAnOpenWindowUsesNextFollowsTheClub)
     }
 }
 
+// The window the entry-fee import shows last, over an empty file.
+QWidget *openEntryFeePosting(frmMDI &frame)
+{
+    return new EntryFeePostingWindow({}, EntryFeeOptions{}, &frame);
+}
+
+// The split grid's category cell of its first row, opened for typing.
+void editSplitCategory(QWidget &w)
+{
+    auto *grid = w.findChild<QTableView *>(QStringLiteral("TDBGridDesc"));
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex cell = grid->model()->index(1, SplitColCategory);
+    // The cell opens for typing as it becomes current.
+    grid->setCurrentIndex(cell);
+    settle();
+    if (!w.findChild<QComboBox *>(QStringLiteral("cboSplitCategory")))
+        grid->edit(cell);
+}
+
 // One table: each kind of code added and then renamed at the other
 // workstation while a window that offers it in a drop-down or filter is
 // open, the drop-down filled already. Opened by the user, it offers the
-// code under the club's name; the choice made before stays.
+// code under the club's name; the choice made before stays. A letter typed
+// on the closed box (its search by first letters) finds the code added
+// elsewhere, and no longer finds it once it is deleted elsewhere. What the
+// user typed into an editable box stays as typed through every refill.
 TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
 {
     const struct
@@ -382,33 +406,44 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
         const char *add;
         const char *rename;
         QString added, renamed;
+        char letter = 0;             // the first letter of the code added and renamed
+        const char *drop = nullptr;  // the renamed code deleted
+        const char *typed = nullptr; // typed into the editable box before the change
+        std::function<QWidget *(frmMDI &)> open = {};
+        const char *seed = nullptr; // run here before the window opens
+        // Makes the drop-down where the window makes it only as asked (a
+        // grid cell's editor).
+        std::function<void(QWidget &)> reach = {};
     } rows[] = {
         {"group", "frmFamily", "CSCboGroup_0",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('PR', 'Public Relations', 0)",
-         "UPDATE GroupCodes SET DESC = 'Press' WHERE ABBR = 'PR'", "PR|Public Relations", "PR|Press"},
+         "UPDATE GroupCodes SET DESC = 'Press' WHERE ABBR = 'PR'", "PR|Public Relations", "PR|Press", 'P',
+         "DELETE FROM GroupCodes WHERE ABBR = 'PR'"},
         {"subgroup", "frmFamily", "CSCboGroup_1",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('MST', 'Masters', 1)",
-         "UPDATE GroupCodes SET DESC = 'Master Swimmers' WHERE ABBR = 'MST'", "MST|Masters", "MST|Master Swimmers"},
+         "UPDATE GroupCodes SET DESC = 'Master Swimmers' WHERE ABBR = 'MST'", "MST|Masters", "MST|Master Swimmers", 'M',
+         "DELETE FROM GroupCodes WHERE ABBR = 'MST'"},
         {"facility", "frmFamily", "cboFacility_0",
          "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('ELS', 'Elsinore Pool')",
          "UPDATE PoolCodes SET pool_name = 'Elsinore Lanes' WHERE pool_abbr = 'ELS'", "ELS|Elsinore Pool",
-         "ELS|Elsinore Lanes"},
+         "ELS|Elsinore Lanes", 'E', "DELETE FROM PoolCodes WHERE pool_abbr = 'ELS'"},
         {"facility", "frmFamily", "cboFacility_1",
          "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('KIN', 'Kingsley Pool')",
          "UPDATE PoolCodes SET pool_name = 'Kingsley Lanes' WHERE pool_abbr = 'KIN'", "KIN|Kingsley Pool",
-         "KIN|Kingsley Lanes"},
+         "KIN|Kingsley Lanes", 'K', "DELETE FROM PoolCodes WHERE pool_abbr = 'KIN'"},
         {"facility", "frmFamSpeedAdd", "cboFacility_0",
          "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('LAK', 'Lakeside Pool')",
          "UPDATE PoolCodes SET pool_name = 'Lakeside Lanes' WHERE pool_abbr = 'LAK'", "LAK|Lakeside Pool",
-         "LAK|Lakeside Lanes"},
+         "LAK|Lakeside Lanes", 'L', "DELETE FROM PoolCodes WHERE pool_abbr = 'LAK'"},
         {"invoice category", "frmFamSpeedAdd", "cboInvCode_0",
          "UPDATE InvoiceCodes SET invoice_abbr = 'F', invoice_desc = 'Fundraiser' WHERE row_no = 5",
          "UPDATE InvoiceCodes SET invoice_desc = 'Fund Drive Sales' WHERE row_no = 5", "F|Fundraiser",
-         "F|Fund Drive Sales"},
+         "F|Fund Drive Sales", 'F',
+         "UPDATE InvoiceCodes SET invoice_abbr = 'N', invoice_desc = 'Non-Taxable Sales' WHERE row_no = 5"},
         {"checkbook category", "frmChkRegisterAddEdit.add", "cboChkCat_0",
          "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Fundraising', 'I')",
          "UPDATE ChkCategories SET cat_desc = 'Fund Drive' WHERE cat_desc = 'Fundraising'", "Fundraising  (Income)",
-         "Fund Drive  (Income)"},
+         "Fund Drive  (Income)", 'F', "DELETE FROM ChkCategories WHERE cat_desc = 'Fund Drive'"},
         {"checkbook account", "frmChkRegisterAddEdit.add", "cboChkCat_0",
          "INSERT INTO ChkAccount (acct_name, acct_type) VALUES ('Club Savings', 'B')",
          "UPDATE ChkAccount SET acct_name = 'Reserve Fund' WHERE acct_name = 'Club Savings'",
@@ -416,24 +451,63 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
         {"checkbook category", "frmChkDailyDeposit", "cboChkCat_1",
          "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Raffle Sales', 'I')",
          "UPDATE ChkCategories SET cat_desc = 'Raffle Takings' WHERE cat_desc = 'Raffle Sales'", "Raffle Sales",
-         "Raffle Takings"},
+         "Raffle Takings", 'R', "DELETE FROM ChkCategories WHERE cat_desc = 'Raffle Takings'"},
         {"checkbook subcategory", "frmChkRegisterAddEdit.add", "cboChkCat_1",
          "INSERT INTO ChkSubCategories (sub_desc) VALUES ('Raffle')",
-         "UPDATE ChkSubCategories SET sub_desc = 'Silent Auction' WHERE sub_desc = 'Raffle'", "Raffle",
-         "Silent Auction"},
+         "UPDATE ChkSubCategories SET sub_desc = 'Raffle Draw' WHERE sub_desc = 'Raffle'", "Raffle", "Raffle Draw", 'R',
+         "DELETE FROM ChkSubCategories WHERE sub_desc = 'Raffle Draw'"},
         {"group", "frmExportAthletes.Roster", "CSCboGroup_0",
          "INSERT INTO GroupCodes (ABBR, DESC, TYPE) VALUES ('DEV', 'Development', 0)",
-         "UPDATE GroupCodes SET DESC = 'Juniors' WHERE ABBR = 'DEV'", "DEV - Development", "DEV - Juniors"},
+         "UPDATE GroupCodes SET DESC = 'Juniors' WHERE ABBR = 'DEV'", "DEV - Development", "DEV - Juniors", 'D',
+         "DELETE FROM GroupCodes WHERE ABBR = 'DEV'"},
         {"facility", "frmExportAthletes.AccountEmail", "cboFacility_0",
          "INSERT INTO PoolCodes (pool_abbr, pool_name) VALUES ('WES', 'Westside Pool')",
          "UPDATE PoolCodes SET pool_name = 'Westside Lanes' WHERE pool_abbr = 'WES'", "WES - Westside Pool",
-         "WES - Westside Lanes"},
+         "WES - Westside Lanes", 'W', "DELETE FROM PoolCodes WHERE pool_abbr = 'WES'"},
+        {"invoice category code", "frmImpEntryFee", "cboInvCode_0",
+         "UPDATE InvoiceCodes SET invoice_abbr = 'F', invoice_desc = 'Fundraiser' WHERE row_no = 5",
+         "UPDATE InvoiceCodes SET invoice_abbr = 'G' WHERE row_no = 5", "F", "G", 'F', nullptr, nullptr,
+         openEntryFeePosting},
+        {"transaction description",
+         "frmFamSpeedAdd",
+         "cboTranDesc",
+         "INSERT INTO Descriptions (desc_name) VALUES ('Fundraiser night')",
+         "UPDATE Descriptions SET desc_name = 'Fundraiser evening' WHERE desc_name = 'Fundraiser night'",
+         "Fundraiser night",
+         "Fundraiser evening",
+         0,
+         nullptr,
+         "Pool party",
+         {},
+         "INSERT INTO Descriptions (desc_name) VALUES ('Annual dues'), ('Meet fees')"},
+        {"transaction description", "frmFamAddEditTran.add", "cboTranDesc",
+         "INSERT INTO Descriptions (desc_name) VALUES ('Swim-a-thon')",
+         "UPDATE Descriptions SET desc_name = 'Swim-a-thon pledges' WHERE desc_name = 'Swim-a-thon'", "Swim-a-thon",
+         "Swim-a-thon pledges", 0, nullptr, "Pool party"},
+        {"checkbook category",
+         "frmFamTranSplit.checkbook",
+         "cboSplitCategory",
+         "INSERT INTO ChkCategories (cat_desc, income_expense) VALUES ('Fundraising', 'I')",
+         "UPDATE ChkCategories SET cat_desc = 'Fund Drive' WHERE cat_desc = 'Fundraising'",
+         "Fundraising  (Income)",
+         "Fund Drive  (Income)",
+         0,
+         nullptr,
+         "Pool party",
+         {},
+         nullptr,
+         editSplitCategory},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " in " + row.window + " " + row.control);
+        if (row.seed)
+            gDataDB->execute(QString::fromLatin1(row.seed));
         bool looked = false;
-        openAndLook(catalogEntry(QLatin1String(row.window)), [&](QWidget &w) {
+        const WindowEntry own{QLatin1String(row.window), row.open};
+        openAndLook(row.open ? own : catalogEntry(QLatin1String(row.window)), [&](QWidget &w) {
             looked = true;
+            if (row.reach)
+                row.reach(w);
             auto *box = w.findChild<QComboBox *>(QLatin1String(row.control));
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(ui::HasRefillOnOpen(*box));
@@ -442,15 +516,50 @@ TEST_F(CodeListUses, AFilledDropDownOffersWhatTheClubHoldsWhenOpened)
             box->setCurrentIndex(1);
             settle();
             const QString chosen = choiceOf(w, row.control);
+            const QString typed = QString::fromLatin1(row.typed);
+            // Typed but for its last letter, which is typed after the change.
+            if (row.typed) {
+                box->lineEdit()->clear();
+                QTest::keyClicks(box, typed.chopped(1));
+            }
             other->execute(QString::fromLatin1(row.add));
+            if (row.typed) {
+                press(box, Qt::Key(typed.back().toUpper().unicode()));
+                EXPECT_EQ(box->currentText(), typed);
+            }
+            if (row.letter) {
+                // The letter finds the code added, then the choice is put back.
+                QTest::keyClick(box, row.letter);
+                settle();
+                EXPECT_EQ(box->currentText().trimmed(), row.added.section(QLatin1Char('|'), 0, 0))
+                    << "the letter does not find the code added";
+                for (int r = 0; r < box->count() && choiceOf(w, row.control) != chosen; ++r)
+                    box->setCurrentIndex(r);
+                settle();
+            }
             EXPECT_TRUE(shows(openedList(w, row.control), row.added)) << row.added.toStdString() << " not offered";
             EXPECT_EQ(choiceOf(w, row.control), chosen);
+            if (row.typed) {
+                EXPECT_EQ(box->currentText(), typed) << "the typed text is not kept";
+            }
             other->execute(QString::fromLatin1(row.rename));
             const QStringList offered = openedList(w, row.control);
             EXPECT_TRUE(shows(offered, row.renamed)) << row.renamed.toStdString() << " not offered in\n"
                                                      << offered.join('\n').toStdString();
             EXPECT_FALSE(shows(offered, row.added)) << "the old name is still offered";
             EXPECT_EQ(choiceOf(w, row.control), chosen);
+            if (row.typed) {
+                EXPECT_EQ(box->currentText(), typed) << "the typed text is not kept";
+            }
+            if (row.drop) {
+                // Deleted elsewhere: the letter finds nothing, the choice stays.
+                other->execute(QString::fromLatin1(row.drop));
+                QTest::keyClick(box, row.letter);
+                settle();
+                EXPECT_EQ(choiceOf(w, row.control), chosen) << "the letter finds a code the club no longer holds";
+            }
+            if (row.open)
+                prompts.press(ui::Button::Yes); // "Discontinue the import process ?" as Esc closes it
         });
         EXPECT_TRUE(looked);
     }

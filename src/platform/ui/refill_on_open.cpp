@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace zt::ui {
 
@@ -11,10 +13,15 @@ namespace {
 
 const char *const kHookName = "zt_refillOnOpen";
 
-// Whether a key opens the list of `combo` or steps it to another row.
+// Whether a key opens the list of `combo`, steps it to another row or is
+// typed into it: a printable character searches the rows of a closed box
+// that is not editable, and is completed from them in an editable one.
 bool opensOrSteps(const QComboBox &combo, const QKeyEvent &key)
 {
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const QString text = key.text();
+    if (!text.isEmpty() && text.front().isPrint() && !(mods & (Qt::ControlModifier | Qt::MetaModifier)))
+        return true;
     switch (key.key()) {
     case Qt::Key_F4: return mods == Qt::NoModifier;
     case Qt::Key_Space: return mods == Qt::NoModifier && !combo.isEditable();
@@ -27,6 +34,46 @@ bool opensOrSteps(const QComboBox &combo, const QKeyEvent &key)
     default: return false;
     }
 }
+
+// The text typed into an editable box, with its cursor and selection: a
+// refill that puts other rows in place leaves them as the user had them.
+class KeptEditText
+{
+public:
+    explicit KeptEditText(QComboBox &combo) : m_edit(combo.lineEdit())
+    {
+        if (!m_edit)
+            return;
+        m_text = m_edit->text();
+        m_cursor = m_edit->cursorPosition();
+        m_selStart = m_edit->selectionStart();
+        m_selLength = m_edit->selectionLength();
+    }
+
+    void restore() const
+    {
+        if (!m_edit)
+            return;
+        if (m_edit->text() != m_text)
+            m_edit->setText(m_text);
+        if (m_selLength > 0) {
+            // The cursor stays at the end of the selection it was at.
+            if (m_cursor == m_selStart)
+                m_edit->setSelection(m_selStart + m_selLength, -m_selLength);
+            else
+                m_edit->setSelection(m_selStart, m_selLength);
+        } else {
+            m_edit->setCursorPosition(m_cursor);
+        }
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+    QString m_text;
+    int m_cursor = 0;
+    int m_selStart = -1;
+    int m_selLength = 0;
+};
 
 class RefillHook final : public QObject
 {
@@ -57,9 +104,15 @@ protected:
         if (due) {
             m_running = true;
             // The refill is the filler's; a box whose window goes away under
-            // it (an answer to an error) is not touched after.
+            // it (an answer to an error) is not touched after. What was typed
+            // into an editable box stays as typed, whatever rows it gets.
+            const QPointer<RefillHook> self(this);
+            const KeptEditText typed(*combo);
             const std::function<void()> refill = m_refill;
             refill();
+            if (!self)
+                return false;
+            typed.restore();
             m_running = false;
         }
         return false;

@@ -42,17 +42,18 @@ inline const QString kLSCCombo = QStringLiteral("CSCboLSC");
 QString ControlElementName(const QString &name, int element);
 
 // Every drop-down these loaders fill from the code lists in memory is filled
-// again, from the lists as they stand, when the user opens it after its list
-// was read anew (another workstation changed the club: platform/ui/
-// refill_on_open.h); the loader's rows are put in place of those it added,
+// again, from the lists as they stand, when the user opens it, steps it or
+// types into it after its list was read anew (another workstation changed
+// the club: platform/ui/refill_on_open.h, which also keeps the text typed
+// into an editable box); the loader's rows are put in place of those it added,
 // the window's own rows stay, and the choice is kept by its code (a
 // checkbook category's by its pointer) where it still exists (else row 0 is
 // chosen, and the window hears of the change).
 
 // A plain drop-down a window fills itself from the code lists, its rows
 // carrying their codes as item data: `fill` puts its rows in the emptied
-// box now, and again the same way when the user opens it after one of
-// `lists` was read anew. The choice is kept by its item data where it still
+// box now, and again the same way when the user opens, steps or types into
+// it after one of `lists` was read anew. The choice is kept by its item data where it still
 // exists; else the first row is chosen, and the window hears of the change.
 void FillFromCodeLists(QComboBox &combo, const QList<CodeList> &lists, std::function<void(QComboBox &)> fill);
 

@@ -11,6 +11,7 @@
 #include "setup_lists/ui/category_forms.h"
 #include "shell/ui/form_helpers.h"
 #include "shell/ui/help_about.h"
+#include "shell/ui/pick_lists.h"
 #include "transactions/transaction_store.h"
 
 #include <QAbstractItemView>
@@ -69,23 +70,29 @@ public:
         if (column != SplitColCategory && column != SplitColSubcat)
             return CellDelegate::createEditor(parent, option, index);
         auto *box = new QComboBox(parent);
+        box->setObjectName(column == SplitColCategory ? QStringLiteral("cboSplitCategory")
+                                                      : QStringLiteral("cboSplitSubcategory"));
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(10);
         FreshenCodeLists();
-        for (const CategoryEntry &e : CategoryList()) {
-            if (column == SplitColCategory && e.kind == QLatin1String("C"))
-                box->addItem(
-                    e.desc
-                        + (e.type == QLatin1String("I") ? QStringLiteral("  (Income)") : QStringLiteral("  (Expense)")),
-                    e.desc + QLatin1Char(' ')
-                        + (e.type == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("X")));
-            else if (column == SplitColCategory && e.kind == QLatin1String("A") && e.ptr != m_acctNo)
-                box->addItem(QLatin1Char('[') + e.desc + QLatin1Char(']'), e.desc);
-            else if (column == SplitColSubcat
-                     && e.kind == (m_mode == QLatin1Char('C') ? QLatin1String("S") : QLatin1String("I")))
-                box->addItem(e.desc, e.desc);
-        }
+        // Filled again from the club's lists as the user opens it or types
+        // into it, the typed text kept.
+        FillFromCodeLists(*box, {CodeList::Categories}, [column, mode = m_mode, acctNo = m_acctNo](QComboBox &combo) {
+            for (const CategoryEntry &e : CategoryList()) {
+                if (column == SplitColCategory && e.kind == QLatin1String("C"))
+                    combo.addItem(e.desc
+                                      + (e.type == QLatin1String("I") ? QStringLiteral("  (Income)")
+                                                                      : QStringLiteral("  (Expense)")),
+                                  e.desc + QLatin1Char(' ')
+                                      + (e.type == QLatin1String("I") ? QStringLiteral("I") : QStringLiteral("X")));
+                else if (column == SplitColCategory && e.kind == QLatin1String("A") && e.ptr != acctNo)
+                    combo.addItem(QLatin1Char('[') + e.desc + QLatin1Char(']'), e.desc);
+                else if (column == SplitColSubcat
+                         && e.kind == (mode == QLatin1Char('C') ? QLatin1String("S") : QLatin1String("I")))
+                    combo.addItem(e.desc, e.desc);
+            }
+        });
         return box;
     }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "reports/engine/report_runner.h"
 #include "shell/ui/menu_commands.h"
+#include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
 
 #include <QCloseEvent>
@@ -140,10 +141,16 @@ EntryFeePostingWindow::EntryFeePostingWindow(const QStringList &lines, const Ent
 
     m_code = new QComboBox;
     m_code->setObjectName(QStringLiteral("cboInvCode_0"));
-    for (int row = 1; row <= 5; ++row)
-        if (!GetInvoiceAbbr(row).trimmed().isEmpty())
-            m_code->addItem(GetInvoiceAbbr(row).trimmed());
-    m_code->setCurrentIndex(m_code->findText(GetInvoiceAbbr(2).trimmed()));
+    // The club's invoice category codes, as they stand whenever the box is
+    // opened or typed into; the choice is kept by its code.
+    FillFromCodeLists(*m_code, {CodeList::InvoiceCodes}, [](QComboBox &box) {
+        for (int row = 1; row <= 5; ++row) {
+            const QString code = GetInvoiceAbbr(row).trimmed();
+            if (!code.isEmpty())
+                box.addItem(code, code);
+        }
+    });
+    m_code->setCurrentIndex(m_code->findData(GetInvoiceAbbr(2).trimmed()));
     m_date = new ui::DateBox(QDate(1960, 1, 1), QDate(2050, 1, 1));
     m_date->setObjectName(QStringLiteral("SSDPostingDate"));
     m_date->setDate(QDate::currentDate());
