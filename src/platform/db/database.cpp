@@ -455,10 +455,14 @@ ResultSet Database::select(const QString &sql, const QVariantList &params)
         throw DbError(dberr::NoRows, QStringLiteral("The statement returns no rows: %1").arg(sql));
     stmt.bindAll(params);
     ResultSet result;
+    // The columns are named after the first step: a statement kept from an
+    // earlier read is prepared again by that step when another connection
+    // changed the table, and only then names the columns its values are.
+    bool more = stmt.next();
     const int n = stmt.columnCount();
     for (int c = 0; c < n; ++c)
         result.columns << stmt.columnName(c);
-    while (stmt.next()) {
+    for (; more; more = stmt.next()) {
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c)

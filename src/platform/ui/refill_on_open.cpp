@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace zt::ui {
 
@@ -107,13 +108,17 @@ protected:
             // it (an answer to an error) is not touched after. What was typed
             // into an editable box stays as typed, whatever rows it gets.
             const QPointer<RefillHook> self(this);
+            // A refill that throws leaves the hook ready for the next key.
+            const auto ready = qScopeGuard([&] {
+                if (self)
+                    m_running = false;
+            });
             const KeptEditText typed(*combo);
             const std::function<void()> refill = m_refill;
             refill();
             if (!self)
                 return false;
             typed.restore();
-            m_running = false;
         }
         return false;
     }

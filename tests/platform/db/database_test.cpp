@@ -141,6 +141,30 @@ TEST(DatabaseStatements, RowsAndNoRowsAreKeptApart)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Family;").toInt(), 2);
 }
 
+TEST(DatabaseStatements, AKeptSelectNamesTheColumnsAnotherWorkstationGaveTheTable)
+{
+    // A statement kept from an earlier read is prepared again by the engine
+    // when the table changed at another connection: the names read back are
+    // those of the values, as the table stands now.
+    zt::test::TempDir dir;
+    const QString path = makeDb(dir);
+    Database here(path, OpenMode::Shared);
+    Database there(path, OpenMode::Shared);
+    here.execute("INSERT INTO Family(last_name) VALUES (?)", {"Ames"});
+    const QString sql = QStringLiteral("SELECT * FROM Family");
+    const ResultSet before = here.select(sql);
+    ASSERT_EQ(before.size(), 1);
+    there.executeScript("CREATE TABLE Family2 AS SELECT 'x' AS nick, * FROM Family; DROP TABLE Family; "
+                        "ALTER TABLE Family2 RENAME TO Family;");
+    const ResultSet after = here.select(sql);
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_EQ(after.columns.size(), before.columns.size() + 1);
+    EXPECT_EQ(after.columns.first(), QStringLiteral("nick"));
+    EXPECT_EQ(after.value(0, QStringLiteral("nick")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(after.value(0, QStringLiteral("last_name")).toString(), QStringLiteral("Ames"));
+    EXPECT_EQ(after.rows.first().size(), after.columns.size());
+}
+
 TEST(DatabaseStatements, MisspeltQuotedColumnIsAnErrorNotATextValue)
 {
     zt::test::TempDir dir;
