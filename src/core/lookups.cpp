@@ -4,6 +4,7 @@
 #include "core/connections.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/db_error.h"
+#include "platform/db/no_lock_wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -254,7 +255,9 @@ void ForgetKeptCodeMisses()
 bool FreshenCodeLists()
 {
     static bool looking = false;
-    if (looking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
+    // Asked inside a wait of the club's own (a statement that runs or waits
+    // for a lock below, whose strip lets events in): the next offer looks.
+    if (looking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB || db::isRunningHere(*gDataDB))
         return false;
     looking = true;
     const auto done = qScopeGuard([] { looking = false; });
