@@ -31,8 +31,8 @@ class Database;
 namespace zt::db::detail {
 
 class ConnectionGate;
-// The gate of `db`, for the layer's own classes; throws 3000-General when
-// the connection is gone.
+// The gate of `db`, for the layer's own classes; throws DbError when the
+// connection is gone.
 std::shared_ptr<ConnectionGate> gateOf(const Database &db);
 
 class ConnectionGate
