@@ -54,6 +54,12 @@ RegisterModel::RegisterModel(db::Database &club, QObject *parent) : QAbstractTab
     m_redraw->setSingleShot(true);
     m_redraw->setTimerType(Qt::PreciseTimer);
     connect(m_redraw, &QTimer::timeout, this, [this] {
+        // Fired inside a wait of the club's own (a statement that runs or
+        // waits for a lock below): tried again a moment later.
+        if (db::isRunningHere(m_club)) {
+            m_redraw->start(m_spacing.nextMs());
+            return;
+        }
         m_lookupsWait = false;
         const bool codes = std::exchange(m_missedCodes, false);
         const int first = std::exchange(m_missedFirst, -1);

@@ -4,6 +4,7 @@
 #include "core/connections.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/db_error.h"
+#include "platform/db/no_lock_wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,7 +49,8 @@ bool look(bool mayWait)
 // long, is then kept out too and says so.
 void lookIfOwed()
 {
-    if (!gCodeLists.lookOwed || gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
+    if (!gCodeLists.lookOwed || gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB
+        || db::isRunningHere(*gDataDB))
         return;
     try {
         look(true);
@@ -308,6 +310,13 @@ bool FreshenCodeLists()
 {
     if (gLooking || gListsOnlyDepth > 0 || !gCodeMissReader || !gDataDB)
         return false;
+    // Asked inside a wait of the club's own (a statement that runs or waits
+    // for a lock below, whose strip lets events in): the look is owed, and
+    // the next lookup outside that wait makes it first.
+    if (db::isRunningHere(*gDataDB)) {
+        CodeListLookKeptOut();
+        return false;
+    }
     try {
         return look(false);
     } catch (const DbError &) {

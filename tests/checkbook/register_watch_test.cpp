@@ -9,8 +9,10 @@
 #include "checkbook/ui/register_watch.h"
 #include "checkbook/ui/register_window.h"
 #include "core/money_text.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/transaction.h"
 #include "platform/prompt/scripted_prompter.h"
+#include "platform/ui/commit_waits.h"
 #include "support/modal_script.h"
 
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -336,6 +339,76 @@ TEST_P(RegisterFollowsTheClub, TheColumnsKeepTheirWidthsAcrossTheIdleLooksReadin
         10000));
     settled();
     EXPECT_EQ(widths(), before);
+}
+
+// How many statements of the connection's statement cache beginning with
+// `prefix` are prepared now.
+int preparedLike(db::Database &club, const QByteArray &prefix)
+{
+    int n = 0;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(club.handle(), nullptr); st; st = sqlite3_next_stmt(club.handle(), st))
+        n += QByteArray(sqlite3_sql(st)).startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// A write of this workstation outside a transaction (a list row's edit) kept
+// out by another workstation's write lock waits behind the wait strip,
+// which lets the windows repaint and timers fire. The register's look
+// fired meanwhile, with the statement cache full, steps aside: the write's
+// statement is neither freed nor evicted under it and lands once the lock
+// is let go; the look made on the next turn draws both workstations' names.
+TEST_F(RegisterFollowsTheClub, ALookDuringAWriteKeptOutStepsAsideAndTheWriteLands)
+{
+    QPointer<frmChkRegister> reg = new frmChkRegister(*club, checking);
+    const auto closed = qScopeGuard([&reg] { delete reg.data(); });
+    ASSERT_TRUE(reg->IsLoaded());
+    ASSERT_TRUE(ShowActive(*reg));
+    ui::ShowCommitWaits();
+    const auto noStrip = qScopeGuard([] { db::setCommitWaitListener({}); });
+    // The statement cache at its edge: filled until it is let go of, then
+    // with 62 more, so that the write's statement fills it and the look's
+    // first statement is one more.
+    const QByteArray fill = "SELECT 'fill";
+    for (int i = 0; i < 200; ++i) {
+        (void)club->scalar(QStringLiteral("SELECT 'fill %1'").arg(i));
+        if (i > 0 && preparedLike(*club, fill) == 1) {
+            for (int j = 1; j < 63; ++j)
+                (void)club->scalar(QStringLiteral("SELECT 'fill %1'").arg(i + j));
+            break;
+        }
+    }
+    ASSERT_EQ(preparedLike(*club, fill), 63);
+    ASSERT_EQ(preparedLike(*club, "PRAGMA data_version"), 0);
+    db::Database other(club->path(), db::OpenMode::Shared);
+    other.execute("BEGIN IMMEDIATE");
+    other.execute("UPDATE ChkCategories SET cat_desc = 'Lane Fees' WHERE cat_ptr = 12");
+    // The register's look as its timer makes it, inside the wait; the other
+    // workstation lets go once it has been made.
+    bool inWait = false;
+    bool looked = true;
+    QTimer::singleShot(0, reg, [&] {
+        inWait = db::isRunningHere(*club);
+        looked = reg->watch().look();
+        other.execute("COMMIT");
+    });
+    int error = 0;
+    try {
+        club->execute("UPDATE ChkCategories SET cat_desc = 'Member Dues' WHERE cat_ptr = 11");
+    } catch (const db::DbError &e) {
+        error = e.number();
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(inWait) << "the look was made during the write's wait";
+    EXPECT_FALSE(looked);
+    if (other.inTransaction())
+        other.execute("COMMIT");
+    EXPECT_EQ(other.scalar("SELECT cat_desc FROM ChkCategories WHERE cat_ptr = 11").toString(), "Member Dues");
+    EXPECT_EQ(other.scalar("SELECT cat_desc FROM ChkCategories WHERE cat_ptr = 12").toString(), "Lane Fees");
+    const QStringList held = clubRows();
+    EXPECT_TRUE(held.join('\n').contains("Member Dues") && held.join('\n').contains("Lane Fees"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnRows(*reg) == held; }, 10000))
+        << drawnRows(*reg).join('\n').toStdString();
+    EXPECT_TRUE(prompts.shown().isEmpty());
 }
 
 } // namespace

@@ -807,8 +807,9 @@ void frmFamily::readLowerListAgain()
     if (m_closing || !m_lowerUnread)
         return;
     // The connection is busy with other work (a worker's read, a command's
-    // transaction): a moment later.
-    if (db::isLentToWorker(m_db) || m_db.inTransaction()) {
+    // transaction, a statement that runs or waits for a lock below this
+    // read): a moment later.
+    if (db::isRunningHere(m_db) || db::isLentToWorker(m_db) || m_db.inTransaction()) {
         m_lowerReadAgain->start(kConnectionBusyMs);
         return;
     }

@@ -82,10 +82,12 @@ bool RegisterWatch::mayLook() const
 {
     // Nothing under an open window, box or menu, while a command runs or
     // while the rows are still coming in (their reading follows the club
-    // by itself), and nothing on a connection busy with other work.
+    // by itself), and nothing on a connection busy with other work: lent
+    // to a worker, in a transaction, or running a statement or waiting for
+    // a lock below this look (which then runs in that wait).
     return m_shown.isVisible() && !(m_window && m_window->isMinimized()) && !QApplication::activeModalWidget()
-        && !QApplication::activePopupWidget() && !m_model.restPending() && !m_club.inTransaction()
-        && !db::isLentToWorker(m_club) && (!m_hooks.mayRead || m_hooks.mayRead());
+        && !QApplication::activePopupWidget() && !m_model.restPending() && !db::isRunningHere(m_club)
+        && !m_club.inTransaction() && !db::isLentToWorker(m_club) && (!m_hooks.mayRead || m_hooks.mayRead());
 }
 
 bool RegisterWatch::look()

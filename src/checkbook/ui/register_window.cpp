@@ -63,6 +63,9 @@ namespace {
 
 QPointer<frmChkRegister> gOpenRegister;
 
+// The wait of a command held while the club's connection is busy below it.
+constexpr int kConnectionBusyMs = 50;
+
 } // namespace
 
 frmChkRegister *frmChkRegister::instance()
@@ -227,6 +230,12 @@ frmChkRegister::frmChkRegister(db::Database &club, qint32 acctNo, QWidget *paren
     m_resume->setSingleShot(true);
     m_resume->setInterval(0);
     connect(m_resume, &QTimer::timeout, this, [this] {
+        // Not inside a wait of the club's own (a statement that runs or
+        // waits for a lock below): the command goes on a moment later.
+        if (m_resumeCommand && db::isRunningHere(m_club)) {
+            m_resume->start(kConnectionBusyMs);
+            return;
+        }
         if (const std::function<void()> resumed = std::exchange(m_resumeCommand, {}))
             RunHandler(m_resumeContext, resumed);
     });

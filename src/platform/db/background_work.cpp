@@ -29,6 +29,9 @@ int BackgroundWork::uncollected()
 
 BackgroundWork::BackgroundWork(Database &db, std::function<void()> work, std::function<void()> finished)
 {
+    // A connection whose statement runs below on this thread is lent to no
+    // worker: the two would use it at once.
+    detail::refuseInsideRun(*db.gate(), detail::LockedWork::Read);
     g_uncollected.fetch_add(1, std::memory_order_acq_rel);
     // The worker keeps the gate alive: the connection may close the moment
     // it is given back, while the worker is still inside giveBack().

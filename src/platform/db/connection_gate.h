@@ -6,17 +6,34 @@
 // nothing is lent, passing costs one atomic read. The owner may cut the
 // worker's waits for another connection's lock short (its window closes):
 // the worker's statement then fails at once as if the busy time-out had passed.
+//
+// The gate also knows when a statement of the connection runs, or the
+// connection waits for another connection's lock, and on which thread (see
+// RunOfConnection). A wait lets the windows repaint and timers fire in a
+// loop nested inside it: nothing run from there may use the connection
+// whose statement is still on the stack below it.
 #include "platform/db/lock_pauses.h"
 #include "platform/db/lock_retry.h"
+#include "platform/db/sqlite_support.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+namespace zt::db {
+class Database;
+}
+
 namespace zt::db::detail {
+
+class ConnectionGate;
+// The gate of `db`, for the layer's own classes; throws DbError when the
+// connection is gone.
+std::shared_ptr<ConnectionGate> gateOf(const Database &db);
 
 class ConnectionGate
 {
@@ -101,6 +118,22 @@ public:
     // How many pauses have been slept.
     long long lockPauses() const { return m_lockPauses.load(); }
 
+    // A statement's run or a wait for a lock begins on the calling thread.
+    // False, with nothing changed, when one is under way on this thread
+    // already: what asks then runs inside that one's wait.
+    bool beginRun() const
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        if (m_runner.load(std::memory_order_acquire) == me)
+            return false;
+        m_runner.store(me, std::memory_order_release);
+        return true;
+    }
+    void endRun() const { m_runner.store(std::thread::id(), std::memory_order_release); }
+    // Whether a statement of the connection runs, or it waits for a lock,
+    // on the calling thread now.
+    bool runningHere() const { return m_runner.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+
     // A write of the connection has landed in the file (a commit, or a
     // statement of its own outside a transaction).
     void noteLanded() const { m_landed.fetch_add(1); }
@@ -148,6 +181,9 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_returned;
+    // The thread on which a statement of the connection runs or waits, if any
+    // (one thread uses a connection at a time: its owner, or its worker).
+    mutable std::atomic<std::thread::id> m_runner{};
     std::atomic<bool> m_lent{false};
     std::atomic<bool> m_cutWaits{false};
     std::thread::id m_owner;
@@ -159,5 +195,37 @@ private:
     mutable LockRetry m_retry; // the spacing of the pauses of the wait going on
     mutable std::chrono::steady_clock::time_point m_waitBegan;
 };
+
+// For its life, a statement of the connection runs or the connection waits
+// for a lock (see ConnectionGate::beginRun). One begun while another is
+// under way on the same thread, from a loop nested in that one's wait (a
+// timer, a repaint's read, a list's refill), is refused with the error of a
+// statement kept out by another connection's lock, which every such reader
+// takes for "try again later": the statement under way, its bindings and
+// its place in the statement cache stay as they were.
+class RunOfConnection
+{
+public:
+    RunOfConnection(const ConnectionGate &gate, LockedWork work) : m_gate(gate)
+    {
+        if (!m_gate.beginRun())
+            throw lockedError(work);
+    }
+    ~RunOfConnection() { m_gate.endRun(); }
+    RunOfConnection(const RunOfConnection &) = delete;
+    RunOfConnection &operator=(const RunOfConnection &) = delete;
+
+private:
+    const ConnectionGate &m_gate;
+};
+
+// Throws as RunOfConnection does, without beginning a run: for what would
+// touch a statement under way before its own run begins (the statement
+// cache hands out, resets and evicts statements).
+inline void refuseInsideRun(const ConnectionGate &gate, LockedWork work)
+{
+    if (gate.runningHere())
+        throw lockedError(work);
+}
 
 } // namespace zt::db::detail

@@ -5,6 +5,7 @@
 #include "platform/db/case_fold.h"
 #include "platform/db/connection_gate.h"
 #include "platform/db/freed_heap.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/sqlite_support.h"
 #include "platform/db/statement.h"
 
@@ -152,20 +153,33 @@ struct Database::Impl
         }
     }
 
-    Statement &cached(Database &owner, const QString &sql)
+    // The statement of `sql`, prepared once and kept. Held by its caller for
+    // as long as it uses it: a statement in use is never handed out again
+    // (a use of the same text meanwhile gets one of its own) nor evicted; a
+    // full cache lets go of the idle ones only.
+    std::shared_ptr<Statement> cached(Database &owner, const QString &sql, detail::LockedWork work)
     {
         gate->pass();
+        // Nothing run inside a wait of the connection touches the statement
+        // that waits, in the cache or out of it.
+        detail::refuseInsideRun(*gate, work);
         auto it = cache.find(sql);
         if (it != cache.end()) {
-            (*it)->reset();
-            (*it)->clearBindings();
-            return **it;
+            if (it->use_count() > 1)
+                return std::make_shared<Statement>(owner, sql);
+            std::shared_ptr<Statement> stmt = *it;
+            stmt->reset();
+            stmt->clearBindings();
+            return stmt;
         }
-        if (cache.size() >= StatementCacheLimit)
-            cache.clear();
+        if (cache.size() >= StatementCacheLimit) {
+            for (auto at = cache.begin(); at != cache.end();)
+                at = at->use_count() == 1 ? cache.erase(at) : std::next(at);
+        }
         auto stmt = std::make_shared<Statement>(owner, sql);
-        cache.insert(sql, stmt);
-        return *stmt;
+        if (cache.size() < StatementCacheLimit)
+            cache.insert(sql, stmt);
+        return stmt;
     }
 
     // Opens the SQLite connection on a locked file and sets it up.
@@ -264,6 +278,14 @@ void detail::noteLanded(const Database &db)
 {
     if (const std::shared_ptr<detail::ConnectionGate> gate = gateRegistry().of(&db))
         gate->noteLanded();
+}
+
+std::shared_ptr<detail::ConnectionGate> detail::gateOf(const Database &db)
+{
+    std::shared_ptr<detail::ConnectionGate> gate = gateRegistry().of(&db);
+    if (!gate)
+        throw DbError(dberr::General, QStringLiteral("The database is closed."));
+    return gate;
 }
 
 qint64 WritesLanded(const Database &db)
@@ -443,14 +465,16 @@ std::shared_ptr<detail::ConnectionGate> Database::gate() const
 
 int Database::execute(const QString &sql, const QVariantList &params)
 {
-    Statement &stmt = d->cached(*this, sql);
+    const std::shared_ptr<Statement> held = d->cached(*this, sql, detail::LockedWork::Save);
+    Statement &stmt = *held;
     stmt.bindAll(params);
     return stmt.execute();
 }
 
 ResultSet Database::select(const QString &sql, const QVariantList &params)
 {
-    Statement &stmt = d->cached(*this, sql);
+    const std::shared_ptr<Statement> held = d->cached(*this, sql, detail::LockedWork::Read);
+    Statement &stmt = *held;
     if (stmt.columnCount() == 0)
         throw DbError(dberr::NoRows, QStringLiteral("The statement returns no rows: %1").arg(sql));
     stmt.bindAll(params);
@@ -479,7 +503,8 @@ std::pair<qint64, qint64> Database::committedStamp()
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params)
 {
-    Statement &stmt = d->cached(*this, sql);
+    const std::shared_ptr<Statement> held = d->cached(*this, sql, detail::LockedWork::Read);
+    Statement &stmt = *held;
     if (stmt.columnCount() == 0)
         throw DbError(dberr::NoRows, QStringLiteral("The statement returns no rows: %1").arg(sql));
     stmt.bindAll(params);
@@ -493,7 +518,15 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 
 void Database::executeScript(const QString &sql)
 {
-    detail::exec(handle(), sql);
+    sqlite3 *const db = handle();
+    const detail::RunOfConnection run(*d->gate, detail::LockedWork::Save);
+    detail::exec(db, sql);
+}
+
+bool isRunningHere(const Database &db)
+{
+    const std::shared_ptr<detail::ConnectionGate> gate = gateRegistry().of(&db);
+    return gate && gate->runningHere();
 }
 
 void Database::setBusyTimeout(int milliseconds)

@@ -112,6 +112,11 @@ struct Statement::Impl
     const detail::ConnectionGate *gate = nullptr;
     sqlite3_stmt *stmt = nullptr;
     bool onRow = false;
+    // A run of it (execute(), next()) is on the stack.
+    bool running = false;
+    // The statement was destroyed while its run was still on the stack
+    // (from a loop nested in the run's wait): the run finalizes it as it ends.
+    bool orphaned = false;
     QString sql;
     // The UTF-8 of the text bound to each parameter, kept while it is bound:
     // the engine reads it in place instead of copying it. Each parameter's
@@ -134,6 +139,32 @@ struct Statement::Impl
     }
 
     [[noreturn]] void fail(int rc) const { detail::throwError(db, rc); }
+
+    // What would change the statement while its run is under way below (a
+    // loop nested in the run's wait) is refused as the connection refuses
+    // every use from there.
+    void refuseWhileRunning() const
+    {
+        if (running)
+            throw detail::lockedError(sqlite3_stmt_readonly(stmt) ? detail::LockedWork::Read
+                                                                  : detail::LockedWork::Save);
+    }
+
+    // Marks a run of the statement for its life; the last use of a
+    // statement destroyed meanwhile.
+    struct Run
+    {
+        explicit Run(Impl &of) : impl(of) { impl.running = true; }
+        ~Run()
+        {
+            impl.running = false;
+            if (impl.orphaned)
+                delete &impl;
+        }
+        Run(const Run &) = delete;
+        Run &operator=(const Run &) = delete;
+        Impl &impl;
+    };
 
     void check(int rc) const
     {
@@ -176,9 +207,27 @@ Statement::Statement(Database &db, const QString &sql) : d(std::make_unique<Impl
         throw DbError(dberr::CharactersAfterEnd, QStringLiteral("Characters found after end of SQL statement."));
 }
 
-Statement::~Statement() = default;
+Statement::~Statement()
+{
+    // A statement whose run is under way below is never freed under it.
+    if (d && d->running) {
+        d->orphaned = true;
+        (void)d.release();
+    }
+}
+
 Statement::Statement(Statement &&) noexcept = default;
-Statement &Statement::operator=(Statement &&) noexcept = default;
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        if (d && d->running) {
+            d->orphaned = true;
+            (void)d.release();
+        }
+        d = std::move(other.d);
+    }
+    return *this;
+}
 
 sqlite3_stmt *Statement::handle() const
 {
@@ -188,6 +237,7 @@ sqlite3_stmt *Statement::handle() const
 Statement &Statement::bind(int position, const QVariant &value)
 {
     d->gate->pass();
+    d->refuseWhileRunning();
     if (d->onRow)
         reset();
     sqlite3_stmt *s = d->stmt;
@@ -350,6 +400,7 @@ Statement &Statement::bindAll(const QVariantList &values)
 void Statement::clearBindings()
 {
     d->gate->pass();
+    d->refuseWhileRunning();
     if (d->onRow)
         reset();
     sqlite3_clear_bindings(d->stmt);
@@ -372,60 +423,69 @@ int Statement::execute()
     d->gate->pass();
     if (d->onRow)
         reset();
+    // Whatever a wait below lets run cannot free it (see ~Statement).
+    Impl &s = *d;
+    const detail::RunOfConnection run(
+        *s.gate, sqlite3_stmt_readonly(s.stmt) ? detail::LockedWork::Read : detail::LockedWork::Save);
+    const Impl::Run running(s);
     // A write of its own, outside a transaction, waits for another
     // workstation's lock where the program can show that it waits. (A read
     // waits inside the engine: reads run while windows paint and lay out,
     // where no other event may be let in.)
-    const bool ownWrite = sqlite3_get_autocommit(d->db) && !sqlite3_stmt_readonly(d->stmt);
+    const bool ownWrite = sqlite3_get_autocommit(s.db) && !sqlite3_stmt_readonly(s.stmt);
     const int rc = ownWrite ? detail::waitOutLocks(
-                       d->db, [this](int step) { return d->gate->pause(step); }, [this] { return stepOnce(d->stmt); })
-                            : sqlite3_step(d->stmt);
+                       s.db, [&s](int step) { return s.gate->pause(step); }, [&s] { return stepOnce(s.stmt); })
+                            : sqlite3_step(s.stmt);
     if (rc == SQLITE_ROW) {
-        sqlite3_reset(d->stmt);
-        throw DbError(dberr::ReturnsRows, QStringLiteral("The statement returns rows: %1").arg(d->sql));
+        sqlite3_reset(s.stmt);
+        throw DbError(dberr::ReturnsRows, QStringLiteral("The statement returns rows: %1").arg(s.sql));
     }
     if (rc != SQLITE_DONE) {
-        sqlite3_reset(d->stmt);
+        sqlite3_reset(s.stmt);
         // A statement of its own, outside a transaction, that another
         // workstation's lock kept out was rolled back whole: a write that
         // got as far as reading saved nothing; one kept from reading too,
         // or a read, read nothing.
-        if ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(d->db))
-            throw detail::lockedError(!sqlite3_stmt_readonly(d->stmt) && detail::canReadNow(d->db)
+        if ((rc & 0xff) == SQLITE_BUSY && sqlite3_get_autocommit(s.db))
+            throw detail::lockedError(!sqlite3_stmt_readonly(s.stmt) && detail::canReadNow(s.db)
                                           ? detail::LockedWork::Save
                                           : detail::LockedWork::Read);
-        d->fail(rc);
+        s.fail(rc);
     }
-    const int changed = sqlite3_changes(d->db);
-    sqlite3_reset(d->stmt);
+    const int changed = sqlite3_changes(s.db);
+    sqlite3_reset(s.stmt);
     // A write of its own has landed with its last step.
     if (ownWrite)
-        d->gate->noteLanded();
+        s.gate->noteLanded();
     return changed;
 }
 
 bool Statement::next()
 {
     d->gate->pass();
+    Impl &s = *d;
+    const detail::RunOfConnection run(
+        *s.gate, sqlite3_stmt_readonly(s.stmt) ? detail::LockedWork::Read : detail::LockedWork::Save);
+    const Impl::Run running(s);
     // The first step of a statement outside a transaction takes the read
     // lock, and so does the first of a read transaction begun but holding
     // no lock yet: kept out there, nothing was read.
-    const bool firstOwnStep = !sqlite3_stmt_busy(d->stmt)
-        && (sqlite3_get_autocommit(d->db) || sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_NONE);
-    const int rc = sqlite3_step(d->stmt);
+    const bool firstOwnStep = !sqlite3_stmt_busy(s.stmt)
+        && (sqlite3_get_autocommit(s.db) || sqlite3_txn_state(s.db, nullptr) == SQLITE_TXN_NONE);
+    const int rc = sqlite3_step(s.stmt);
     if (rc == SQLITE_ROW) {
-        d->onRow = true;
+        s.onRow = true;
         return true;
     }
-    d->onRow = false;
-    sqlite3_reset(d->stmt);
+    s.onRow = false;
+    sqlite3_reset(s.stmt);
     if (rc != SQLITE_DONE) {
         if (firstOwnStep && (rc & 0xff) == SQLITE_BUSY
-            && (sqlite3_get_autocommit(d->db) || sqlite3_txn_state(d->db, nullptr) == SQLITE_TXN_NONE))
-            throw detail::lockedError(sqlite3_stmt_readonly(d->stmt) || !detail::canReadNow(d->db)
+            && (sqlite3_get_autocommit(s.db) || sqlite3_txn_state(s.db, nullptr) == SQLITE_TXN_NONE))
+            throw detail::lockedError(sqlite3_stmt_readonly(s.stmt) || !detail::canReadNow(s.db)
                                           ? detail::LockedWork::Read
                                           : detail::LockedWork::Save);
-        d->fail(rc);
+        s.fail(rc);
     }
     return false;
 }
@@ -433,6 +493,9 @@ bool Statement::next()
 void Statement::reset()
 {
     d->gate->pass();
+    // The run under way below ends by itself.
+    if (d->running)
+        return;
     d->onRow = false;
     sqlite3_reset(d->stmt);
 }

@@ -37,6 +37,8 @@ void rollbackSavepoint(sqlite3 *db, const QString &name) noexcept
 void landWrite(Database &database, const QByteArray &sql)
 {
     sqlite3 *const db = database.handle();
+    const std::shared_ptr<detail::ConnectionGate> gate = detail::gateOf(database);
+    const detail::RunOfConnection run(*gate, detail::LockedWork::Save);
     QElapsedTimer waited;
     const auto waitOver = qScopeGuard([&waited] {
         if (waited.isValid())
@@ -179,6 +181,8 @@ Transaction::Transaction(Database &db) : m_db(db)
         // Another workstation writing keeps the write lock from us: the
         // wait shows as a commit's does.
         sqlite3 *const handle = m_db.handle();
+        const std::shared_ptr<detail::ConnectionGate> gate = detail::gateOf(m_db);
+        const detail::RunOfConnection run(*gate, detail::LockedWork::Save);
         const int rc = detail::waitOutLocks(
             handle, [this](int step) { return m_db.pauseForLock(step); },
             [handle] { return sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); });
@@ -232,6 +236,7 @@ void Transaction::rollback()
 
 ReadTransaction::ReadTransaction(Database &db) : m_db(db)
 {
+    detail::refuseInsideRun(*detail::gateOf(m_db), detail::LockedWork::Read);
     if (m_db.inTransaction())
         return;
     detail::exec(m_db.handle(), QStringLiteral("BEGIN DEFERRED"));
@@ -246,6 +251,7 @@ ReadTransaction::~ReadTransaction()
 
 Savepoint::Savepoint(Database &db) : m_db(db), m_name(QStringLiteral("zt_sp_%1").arg(++savepointCounter))
 {
+    detail::refuseInsideRun(*detail::gateOf(m_db), detail::LockedWork::Save);
     m_nested = m_db.inTransaction();
     detail::exec(m_db.handle(), QStringLiteral("SAVEPOINT ") + m_name);
     m_active = true;

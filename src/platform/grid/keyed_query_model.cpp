@@ -552,9 +552,10 @@ void KeyedQueryModel::readWanted()
 bool KeyedQueryModel::connectionBusy() const
 {
     // The connection is a worker's for now (the write after a list read in
-    // the background), or this thread is inside a transaction of its own (a
-    // commit waiting).
-    return db::isLentToWorker(*m_source.db) || m_source.db->inTransaction();
+    // the background), this thread is inside a transaction of its own (a
+    // commit waiting), or a statement of it runs or waits for a lock below
+    // (this read would run inside that wait).
+    return db::isRunningHere(*m_source.db) || db::isLentToWorker(*m_source.db) || m_source.db->inTransaction();
 }
 
 std::optional<db::ResultSet> KeyedQueryModel::readWithoutWaiting(int block)

@@ -31,6 +31,12 @@ void askAfter(int ms)
 {
     gAsking = true;
     QTimer::singleShot(ms, Qt::PreciseTimer, qApp, [] {
+        // Fired inside a wait of the club's own (a statement that runs or
+        // waits for a lock below): asked again a moment later.
+        if (gDataDB && db::isRunningHere(*gDataDB)) {
+            askAfter(lookSpacing().nextMs());
+            return;
+        }
         gAsking = false;
         bool read = false;
         try {

@@ -68,6 +68,12 @@ void RestOfList::readSoon()
     // Read now: a try asked for after the events is the next one.
     m_next->stop();
     m_retry->stop();
+    // Asked for inside a wait of the connection's own (a statement that
+    // runs or waits for a lock below): tried again a moment later.
+    if (db::isRunningHere(m_club)) {
+        m_retry->start(m_spacing.nextMs());
+        return;
+    }
     try {
         db::NoLockWait noWait(m_club); // the window is drawing: no wait for another workstation
         if (m_pendingOf) {

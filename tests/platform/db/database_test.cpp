@@ -4,6 +4,7 @@
 #include "platform/db/background_work.h"
 #include "platform/db/database.h"
 #include "platform/db/landed_writes.h"
+#include "platform/db/no_lock_wait.h"
 #include "platform/db/statement.h"
 #include "platform/db/table_schema.h"
 #include "platform/db/transaction.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QFile>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -670,6 +672,98 @@ TEST(DatabaseTransactions, AStatementKeptOutShowsItsWaitAndSaysWhatWasNotDone)
         }
         other.execute("ROLLBACK");
         EXPECT_EQ(mine.scalar("SELECT count(*) FROM Family WHERE last_name = 'Kept'").toInt(), 1);
+    }
+}
+
+// A wait for another workstation's lock lets the program's windows repaint
+// and its timers run while it lasts (its listener), on the thread whose
+// statement waits. Whatever they try on the connection that waits, however
+// many distinct statements (more than the statement cache holds), is
+// refused as kept out and leaves the statement that waits as it was; the
+// statement freed by its owner meanwhile lives on until its run is over;
+// the write lands once the other workstation lets go, and the reads refused
+// in the wait run as usual after it.
+TEST(DatabaseTransactions, NothingRunDuringAWaitTouchesTheStatementThatWaits)
+{
+    enum class Write {
+        OfItsOwn,          // a write outside a transaction, from the statement cache
+        OwnStatement,      // the same by a statement of its caller, freed during the wait
+        TransactionBegins, // a transaction waiting for the write lock
+    };
+    const struct
+    {
+        const char *name;
+        Write write;
+    } cases[] = {
+        {"a write of its own", Write::OfItsOwn},
+        {"a statement its owner frees during the wait", Write::OwnStatement},
+        {"a transaction's beginning", Write::TransactionBegins},
+    };
+    constexpr int kReads = 70;
+    const auto read = [](Database &db, int i) {
+        return db.scalar(QStringLiteral("SELECT count(*) + %1 FROM Family").arg(i)).toInt();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zt::test::TempDir dir;
+        const QString path = makeDb(dir);
+        Database mine(path, OpenMode::Shared);
+        Database other(path, OpenMode::Shared);
+        mine.execute("INSERT INTO Family(last_name) VALUES ('Kept')");
+        // The statement cache at its edge before the wait.
+        for (int i = 0; i < 63; ++i)
+            (void)read(mine, 1000 + i);
+        other.execute("BEGIN IMMEDIATE");
+        other.execute("INSERT INTO Family(last_name) VALUES ('Other')");
+        std::optional<Statement> own;
+        if (c.write == Write::OwnStatement)
+            own.emplace(mine, QStringLiteral("UPDATE Family SET last_name = 'Mine' WHERE last_name = 'Kept'"));
+        int refused = 0;
+        int runningSeen = 0;
+        int otherErrors = 0;
+        bool done = false;
+        setCommitWaitListener([&](qint64 waited) {
+            if (waited < 0 || done)
+                return;
+            done = true;
+            runningSeen += isRunningHere(mine) ? 1 : 0;
+            for (int i = 0; i < kReads; ++i) {
+                const int error = errorOf([&] { (void)read(mine, i); });
+                if (error == dberr::Locked)
+                    ++refused;
+                else
+                    ++otherErrors;
+            }
+            own.reset();
+            other.execute("COMMIT");
+        });
+        int error = 0;
+        try {
+            if (c.write == Write::OfItsOwn) {
+                mine.execute("UPDATE Family SET last_name = 'Mine' WHERE last_name = 'Kept'");
+            } else if (c.write == Write::OwnStatement) {
+                own->execute();
+            } else {
+                Transaction tx(mine);
+                mine.execute("UPDATE Family SET last_name = 'Mine' WHERE last_name = 'Kept'");
+                tx.commit();
+            }
+        } catch (const DbError &e) {
+            error = e.number();
+        }
+        setCommitWaitListener({});
+        EXPECT_TRUE(done) << "the write waited";
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(runningSeen, 1);
+        EXPECT_EQ(refused, kReads);
+        EXPECT_EQ(otherErrors, 0);
+        EXPECT_FALSE(isRunningHere(mine));
+        EXPECT_FALSE(mine.inTransaction());
+        // The write landed, beside the other workstation's.
+        EXPECT_EQ(other.scalar("SELECT count(*) FROM Family WHERE last_name = 'Mine'").toInt(), 1);
+        EXPECT_EQ(other.scalar("SELECT count(*) FROM Family WHERE last_name = 'Other'").toInt(), 1);
+        for (int i = 0; i < kReads; ++i)
+            EXPECT_EQ(read(mine, i), 2 + i);
     }
 }
 
