@@ -2,6 +2,7 @@
 
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
+#include "core/gone_reference_message.h"
 #include "platform/db/transaction.h"
 
 #include <set>
@@ -108,10 +109,7 @@ qint32 GoneTransferAccount(db::Database &club, const GridArray &splits)
 
 QString TransferAccountGoneMessage(const QString &shown)
 {
-    const QString which = shown.trimmed().isEmpty() ? QStringLiteral("The account of a transfer") : shown.trimmed();
-    return QStringLiteral("Account not found\r\r%1 was deleted at another workstation.\r"
-                          "Nothing was saved: choose another account for the transfer.")
-        .arg(which);
+    return GoneReferenceMessage(QStringLiteral("account"), shown, QStringLiteral(" for the transfer"));
 }
 
 QString ShownTransferAccount(const GridArray &splits, qint32 acctNo)

@@ -7,6 +7,7 @@
 #include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
 #include "schema/code_change_counts.h"
+#include "schema/reference_checks.h"
 
 #include <QDate>
 #include <QSet>
@@ -603,8 +604,23 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
             AddCodeChangeCounts(clubDb);
     } catch (const std::exception &) {
         const std::optional<bool> there = holds(looks, [&] { return HasCodeChangeCounts(clubDb); });
-        if (there && !*there)
+        if (!there)
+            return;
+        if (!*there)
             schema_msg::showMessage(QStringLiteral("Problem adding Triggers to the Code Tables."));
+    }
+    // The checks that a row names only what the club holds, made as the
+    // counts are. Rows written before them are left as they are.
+    try {
+        const std::optional<bool> kept = looks.look([&] { return HasReferenceChecks(clubDb); });
+        if (!kept)
+            return;
+        if (!*kept)
+            CreateReferenceChecks(clubDb);
+    } catch (const std::exception &) {
+        const std::optional<bool> there = holds(looks, [&] { return HasReferenceChecks(clubDb); });
+        if (there && !*there)
+            schema_msg::showMessage(QStringLiteral("Problem adding the Reference Checks."));
     }
 }
 
