@@ -51,8 +51,8 @@ void ThrowGoneSplitReference(db::Database &club, const GridArray &splits, bool a
         if (cat > 0 && !held(club, "SELECT 1 FROM ChkCategories WHERE cat_ptr = ?", cat))
             throw SplitReferenceGone(QStringLiteral("category"), catShown, cat);
         if (sub != 0 && !held(club, "SELECT 1 FROM ChkSubCategories WHERE sub_ptr = ?", sub))
-            throw SplitReferenceGone(QStringLiteral("subcategory"), SplitItemName(splits.value(r, ColSubcat).toString()),
-                                     sub);
+            throw SplitReferenceGone(QStringLiteral("subcategory"),
+                                     SplitItemName(splits.value(r, ColSubcat).toString()), sub);
     }
 }
 

@@ -47,7 +47,7 @@ void ThrowGoneSplitReference(db::Database &club, const GridArray &splits, bool a
 // SplitReferenceGone naming the item of `splits` that is gone (the refused
 // DbError again when none can be found). The store's transaction must be
 // inside `store`, so that it has unwound when the splits are looked at.
-template<class Store>
+template <class Store>
 auto StoreNamingSplits(db::Database &club, const GridArray &splits, Store &&store, bool allRows = false)
     -> decltype(store())
 {

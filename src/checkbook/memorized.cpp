@@ -175,7 +175,13 @@ std::optional<qint32> MemorizeRow(db::Database &club, qint32 acctNo, const RowTo
     QStringList names{"acct_no", "check_desc", "debit_amount", "credit_amount", "check_stat", "check_note"};
     QVariantList values{acctNo,     row.payee, QVariant::fromValue(row.debit), QVariant::fromValue(row.credit),
                         row.status, row.note};
-    for (const auto &[name, value] : slotFields(row.splits)) {
+    // The splits as the club holds them now: a category or account deleted
+    // at another workstation while the questions were up has been cleared
+    // from the row, and the template takes it so.
+    GridArray splitsNow;
+    gNewChkSplitArray(splitsNow);
+    gLoadChkSplitArray(club, splitsNow, acctNo, row.key);
+    for (const auto &[name, value] : slotFields(MemorizedSplitsFromArray(splitsNow))) {
         names << name;
         values << value;
     }

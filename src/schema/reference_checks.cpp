@@ -24,7 +24,6 @@ QList<ReferenceCheck> makeChecks()
         {"ChkPayrollPercentages", "cat_ptr", "ChkCategories", "cat_ptr", "category", Kind::Positive},
         {"ChkPayrollPercentages", "cat_ptr", "ChkAccount", "acct_no", "account", Kind::Negative},
         {"ChkPayrollPercentages", "sub_ptr", "ChkSubCategories", "sub_ptr", "subcategory", Kind::Pointer},
-        {"Transaction", "trans_abbr", "InvoiceCodes", "invoice_abbr", "invoice code", Kind::Code},
         {"InvoiceSplitTran", "invsub_ptr", "InvoiceSubCategories", "invsub_ptr", "subcategory", Kind::Pointer},
     };
     // A memorized transaction's fifteen splits, each a category or transfer

@@ -388,7 +388,6 @@ TEST_F(ClubTablesTest, AutoNumberKeysAreNeverReused)
     createAll();
     // Split lines stay keyed by invtran_ptr after close-out empties Transaction:
     // a new transaction must never take a key that was handed out before.
-    db->execute(R"(INSERT INTO "InvoiceCodes" (row_no, invoice_abbr) VALUES (1, 'D'))");
     db->execute(R"(INSERT INTO "Transaction" (family_no, trans_abbr) VALUES (1, 'D'), (1, 'D'))");
     const qlonglong highest = db->scalar(R"(SELECT MAX(invtran_ptr) FROM "Transaction")").toLongLong();
     db->execute(R"(DELETE FROM "Transaction")");

@@ -19,9 +19,14 @@ using Kind = ReferenceCheck::Kind;
 
 // Every column of the club's tables that names a row of another table.
 const char *const kReferenceColumns[] = {
-    "ChkTrans.acct_no",         "ChkSplitTran.acct_no",        "ChkSplitTran.cat_ptr",
-    "ChkSplitTran.sub_ptr",     "ChkMemorizedTran.acct_no",    "ChkPayrollPercentages.cat_ptr",
-    "ChkPayrollPercentages.sub_ptr", "Transaction.trans_abbr",  "InvoiceSplitTran.invsub_ptr",
+    "ChkTrans.acct_no",
+    "ChkSplitTran.acct_no",
+    "ChkSplitTran.cat_ptr",
+    "ChkSplitTran.sub_ptr",
+    "ChkMemorizedTran.acct_no",
+    "ChkPayrollPercentages.cat_ptr",
+    "ChkPayrollPercentages.sub_ptr",
+    "InvoiceSplitTran.invsub_ptr",
 };
 
 // A row the check's referenced table holds, as SQL, and the value naming it.
@@ -67,7 +72,7 @@ QVariant missingFor(const ReferenceCheck &c)
 {
     switch (c.kind) {
     case Kind::Code:
-        return QLatin1String(c.refTable) == QLatin1String("GroupCodes") ? QStringLiteral("OTH")
+        return QLatin1String(c.refTable) == QLatin1String("GroupCodes")  ? QStringLiteral("OTH")
             : QLatin1String(c.refTable) == QLatin1String("InvoiceCodes") ? QStringLiteral("Z")
                                                                          : QStringLiteral("ZZZ");
     case Kind::Negative: return -9876;
@@ -164,8 +169,9 @@ TEST(ReferenceChecks, EveryReferenceIsCheckedAtEveryWriteThatNamesItAndAnOldRowS
                                      {held.value, row}));
         EXPECT_EQ(club.scalar(QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(quoted, column), {row}),
                   held.value);
-        ASSERT_EQ(other.run(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted).arg(row).toUtf8().constData()),
-                  QString());
+        ASSERT_EQ(
+            other.run(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(quoted).arg(row).toUtf8().constData()),
+            QString());
     }
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
