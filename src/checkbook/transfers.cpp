@@ -95,18 +95,6 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
     tx.commit();
 }
 
-qint32 GoneTransferAccount(db::Database &club, const GridArray &splits)
-{
-    for (int r = splits.rowLower(); splits.hasRows() && r <= splits.rowUpper(); ++r) {
-        const qint32 cat = splitCatPtr(splits, r);
-        if (cat >= 0 || amountOf(splits, r).isZero())
-            continue;
-        if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {-cat}).isValid())
-            return -cat;
-    }
-    return 0;
-}
-
 QString TransferAccountGoneMessage(const QString &shown)
 {
     return GoneReferenceMessage(QStringLiteral("account"), shown, QStringLiteral(" for the transfer"));
@@ -115,14 +103,6 @@ QString TransferAccountGoneMessage(const QString &shown)
 QString TransferAccountGone::message() const
 {
     return TransferAccountGoneMessage(shown());
-}
-
-QString ShownTransferAccount(const GridArray &splits, qint32 acctNo)
-{
-    for (int r = splits.rowLower(); splits.hasRows() && r <= splits.rowUpper(); ++r)
-        if (splitCatPtr(splits, r) == -acctNo)
-            return splits.value(r, ColCategory).toString();
-    return {};
 }
 
 void gDeleteChkTransfers(db::Database &club, qint32 parentKey, const GridArray &previous)

@@ -35,11 +35,6 @@ MirrorAmounts MirrorSides(bool otherIsLiability, Money parentPayment, Money pare
 void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &splits, const QDate &date,
                          const QString &payee, qint32 parentAcct, Money payment, Money deposit);
 
-// The first account that a transfer split of `splits` (a negative key with
-// an amount) names and the club no longer holds, deleted at another
-// workstation since it was chosen; 0 when every one stands. Throws DbError.
-qint32 GoneTransferAccount(db::Database &club, const GridArray &splits);
-
 // What a save throws, writing nothing, when a transfer split names an
 // account the club no longer holds; `shown` is the account as the split
 // showed it when it was chosen ("[Savings]").
@@ -55,8 +50,6 @@ public:
 // What the user is told then: `shown` is the account as the split shows it
 // ("[Savings]"), or empty.
 QString TransferAccountGoneMessage(const QString &shown);
-// The account's text as a split of `splits` shows it; empty when none does.
-QString ShownTransferAccount(const GridArray &splits, qint32 acctNo);
 
 // Removes the mirrors of the transfer splits of `previous` (the parent's
 // splits as they were before a change), as many as two for each split, and
