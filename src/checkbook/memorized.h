@@ -72,7 +72,8 @@ std::optional<RowToMemorize> ReadRowToMemorize(db::Database &club, qint32 acctNo
 // Throws DbError.
 qint32 MemorizedOfPayee(db::Database &club, qint32 acctNo, const QString &payee);
 // Stores `row` as a template of the account, in one transaction with the
-// deletion of the template it replaces. `askedAbout` is the template of the
+// deletion of the template it replaces; its splits are the row's as the
+// club holds them then. `askedAbout` is the template of the
 // payee the user was asked about (MemorizedOfPayee then; 0 when there was
 // none, so nobody was asked), `replace` whether the answer was to replace
 // it. Gives its mem_ptr; nothing, storing nothing, when the templates of

@@ -2,6 +2,7 @@
 
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
+#include "core/gone_reference_message.h"
 #include "platform/db/transaction.h"
 
 #include <set>
@@ -94,32 +95,14 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
     tx.commit();
 }
 
-qint32 GoneTransferAccount(db::Database &club, const GridArray &splits)
-{
-    for (int r = splits.rowLower(); splits.hasRows() && r <= splits.rowUpper(); ++r) {
-        const qint32 cat = splitCatPtr(splits, r);
-        if (cat >= 0 || amountOf(splits, r).isZero())
-            continue;
-        if (!club.scalar(QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?"), {-cat}).isValid())
-            return -cat;
-    }
-    return 0;
-}
-
 QString TransferAccountGoneMessage(const QString &shown)
 {
-    const QString which = shown.trimmed().isEmpty() ? QStringLiteral("The account of a transfer") : shown.trimmed();
-    return QStringLiteral("Account not found\r\r%1 was deleted at another workstation.\r"
-                          "Nothing was saved: choose another account for the transfer.")
-        .arg(which);
+    return GoneReferenceMessage(QStringLiteral("account"), shown, QStringLiteral(" for the transfer"));
 }
 
-QString ShownTransferAccount(const GridArray &splits, qint32 acctNo)
+QString TransferAccountGone::message() const
 {
-    for (int r = splits.rowLower(); splits.hasRows() && r <= splits.rowUpper(); ++r)
-        if (splitCatPtr(splits, r) == -acctNo)
-            return splits.value(r, ColCategory).toString();
-    return {};
+    return TransferAccountGoneMessage(shown());
 }
 
 void gDeleteChkTransfers(db::Database &club, qint32 parentKey, const GridArray &previous)

@@ -6,6 +6,7 @@
 #include "schema/club_schema_report.h"
 #include "schema/club_tables.h"
 #include "schema/code_change_counts.h"
+#include "schema/reference_checks.h"
 
 #include <exception>
 
@@ -76,6 +77,9 @@ bool createClubTable(db::Database &db, const QString &tableName)
     try {
         const db::TableDef *def = FindClubTableDef(tableName);
         db::createTable(db, *def);
+        // The reference checks of the new table, and of the tables that
+        // name its rows, made as soon as both tables are there.
+        CreateReferenceChecks(db);
         return true;
     } catch (const DbError &e) {
         schema_msg::reportError(context, e.number(), e.description());

@@ -8,6 +8,7 @@
 #include "schema/chk_change_counts.h"
 #include "schema/club_schema_report.h"
 #include "schema/code_change_counts.h"
+#include "schema/reference_checks.h"
 
 #include <QDate>
 #include <QScopeGuard>
@@ -684,6 +685,12 @@ void UpgradeDatabases(db::Database &clubDb, db::Database &sysDb)
     if (!makeUnlessKept(
             looks, [&] { return HasCodeChangeCounts(clubDb); }, [&] { AddCodeChangeCounts(clubDb); },
             QStringLiteral("Problem adding Triggers to the Code Tables.")))
+        return;
+    // The checks that a row names only what the club holds, made as the
+    // counts are. Rows written before them are left as they are.
+    if (!makeUnlessKept(
+            looks, [&] { return HasReferenceChecks(clubDb); }, [&] { CreateReferenceChecks(clubDb); },
+            QStringLiteral("Problem adding the Reference Checks.")))
         return;
 }
 

@@ -101,6 +101,10 @@ const QList<CaseList> &lists()
          [](db::Database &club, const QString &stored, const QString &typed) {
              club.execute("INSERT INTO ChkEmployeeList (employee_name, social_sec, yes_include) VALUES (?, '1', 1)",
                           {stored});
+             // The payroll category and subcategory the split names.
+             club.execute("INSERT OR IGNORE INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES "
+                          "(5, 'Payroll', 'X')");
+             club.execute("INSERT OR IGNORE INTO ChkSubCategories (sub_ptr, sub_desc) VALUES (6, 'Wages')");
              club.execute("INSERT INTO ChkTrans (acct_no, check_desc) VALUES (1, ?)", {typed});
              club.execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, cat_ptr, sub_ptr) VALUES (1, ?, 5, 6)",
                           {club.lastInsertRowId()});

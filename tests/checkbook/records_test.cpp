@@ -13,7 +13,16 @@ namespace {
 using namespace checkbook;
 
 class SplitArrayTest : public BooksFixture
-{ };
+{
+protected:
+    void SetUp() override
+    {
+        BooksFixture::SetUp();
+        // The accounts the splits belong to.
+        bareAccount(1, "Checking", "B");
+        bareAccount(2, "Card", "L");
+    }
+};
 
 TEST_F(SplitArrayTest, FreshArrayHoldsRowNumbersBlanksZeroAmountsAndZeroKeys)
 {
@@ -405,6 +414,32 @@ TEST_F(TransferTest, AParentWithoutAmountsGivesAMirrorWithoutAmounts)
     EXPECT_EQ(money("SELECT split_amount FROM ChkSplitTran WHERE acct_no = 2"), M(25));
 }
 
+// A row naming a category deleted since it was written (by a road that
+// did not clear it) keeps it and saves unchanged, while a new row naming
+// it is refused, writing nothing.
+TEST_F(TransferTest, ARowNamingACategoryDeletedSinceSavesUnchangedAndANewOneIsRefused)
+{
+    const qint32 key = save(1, {2026, 3, 1}, "Old", 100, 0, splits({{13, 60}, {-2, 40}}));
+    club->execute("DELETE FROM ChkCategories WHERE cat_ptr = 13");
+    GridArray loaded;
+    gNewChkSplitArray(loaded);
+    gLoadChkSplitArray(*club, loaded, 1, key);
+    EXPECT_NO_THROW(edit(key, {2026, 3, 1}, "Old, renamed", 100, loaded));
+    EXPECT_EQ(club->scalar("SELECT check_desc FROM ChkTrans WHERE splittran_ptr = ?", {key}).toString(),
+              "Old, renamed");
+    EXPECT_EQ(splitRows(key), (QStringList{"1:13:60", "2:-2:40"}));
+    const qint64 rows = club->scalar("SELECT COUNT(*) FROM ChkTrans").toLongLong();
+    try {
+        save(1, {2026, 3, 2}, "New", 10, 0, splits({{13, 10}}));
+        ADD_FAILURE() << "a row naming the deleted category was stored";
+    } catch (const SplitReferenceGone &e) {
+        EXPECT_EQ(e.item(), "category");
+        EXPECT_EQ(e.key(), 13);
+    }
+    EXPECT_EQ(club->scalar("SELECT COUNT(*) FROM ChkTrans").toLongLong(), rows);
+    EXPECT_EQ(BooksFaults(*club), QStringList());
+}
+
 class BalanceTest : public BooksFixture
 {
 protected:
@@ -474,7 +509,10 @@ TEST_F(BalanceTest, AnEmptyAccountEndsAtZeroAndAMissingAccountStillHasItsRowsDon
     club->execute("UPDATE ChkAccount SET cur_balance = ? WHERE acct_no = 1", {amt(55)});
     gUpdateChkRegBalances(*club, 1, 0);
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = 1"), Money());
+    // A row of an account deleted since it was written.
+    bareAccount(77, "Gone", "B");
     const qint32 orphan = row(77, "2026-01-01", 0, "x", {}, amt(5));
+    club->execute("DELETE FROM ChkAccount WHERE acct_no = 77");
     EXPECT_NO_THROW(gUpdateChkRegBalances(*club, 77, 0));
     EXPECT_EQ(money("SELECT check_balance FROM ChkTrans WHERE splittran_ptr = ?", {orphan}), M(5));
 }

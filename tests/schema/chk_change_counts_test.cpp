@@ -13,6 +13,13 @@
 namespace zt::test {
 namespace {
 
+// The checkbook accounts 7, 8 and 9 and the categories the tests' rows name
+// (a row naming one the club lacks is refused).
+const char *const kNamed = "INSERT OR IGNORE INTO ChkAccount (acct_no, acct_name, acct_type) VALUES "
+                           "(7, 'Seven', 'B'), (8, 'Eight', 'B'), (9, 'Nine', 'B');"
+                           "INSERT OR IGNORE INTO ChkCategories (cat_ptr, cat_desc, income_expense) VALUES "
+                           "(4, 'Four', 'X'), (5, 'Five', 'X'), (11, 'Eleven', 'X'), (13, 'Thirteen', 'X')";
+
 TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsItTouches)
 {
     TempDir dir;
@@ -27,6 +34,7 @@ TEST(ChkChangeCounts, EveryWriteOfAnotherConnectionMovesTheCountsOfTheAccountsIt
     db::Database club(path, db::OpenMode::Shared);
     const PlainConnection other(path);
     ASSERT_TRUE(other.isOpen());
+    ASSERT_EQ(other.run(kNamed), QString());
     struct Step
     {
         const char *name;
@@ -83,6 +91,7 @@ TEST(ChkChangeCounts, AWriteThatReplacesARowOrSplitOfAnotherAccountMovesThatAcco
     db::Database club(path, db::OpenMode::Shared);
     const PlainConnection other(path);
     ASSERT_TRUE(other.isOpen());
+    ASSERT_EQ(other.run(kNamed), QString());
     // Rows 1 and 2 in account 7, row 3 in account 8, each with one split
     // (splits 1, 2 and 3 by rowid); row 4 in account 9, with no split.
     ASSERT_EQ(other.run("INSERT INTO ChkTrans (splittran_ptr, acct_no, check_desc) VALUES (1, 7, 'Rent'), "
@@ -150,6 +159,7 @@ TEST(ChkChangeCounts, AClubCountingOnlyTheRowsWritesIsToldShortAndGetsTheSplitsC
     for (const char *t : {"split_insert", "split_delete", "split_update", "replace_insert", "replace_update",
                           "split_replace_insert", "split_replace_update"})
         club->execute(QStringLiteral("DROP TRIGGER \"%1_%2\"").arg(QLatin1String(ChkChangeCountsTable), t));
+    club->executeScript(QLatin1String(kNamed));
     club->execute("INSERT INTO ChkTrans (acct_no, check_desc) VALUES (7, 'Rent')");
     club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr) VALUES (7, 1, 1, 11)");
     EXPECT_EQ(ChkChangeCount(*club, 7), 1);

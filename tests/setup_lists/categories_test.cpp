@@ -183,6 +183,11 @@ TEST_F(CategoriesTest, EditKeepsItsRowAndTestsOnlyRealChanges)
 TEST_F(CategoriesTest, DeletingACategoryClearsEveryReferenceInOneGo)
 {
     const qint64 key = club->scalar("SELECT cat_ptr FROM ChkCategories WHERE cat_desc = 'Pool Rent'").toLongLong();
+    // The splits' account, and the account of the same number that the
+    // second split transfers to (which the deletion leaves alone).
+    club->execute("INSERT OR IGNORE INTO ChkAccount (acct_no, acct_name, acct_type) VALUES (1, 'Checking', 'B'), "
+                  "(?, 'Savings', 'A')",
+                  {key});
     club->execute("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, sub_ptr, split_amount) "
                   "VALUES (1, 1, 1, ?, 0, 400000), (1, 2, 1, ?, 0, 100000)",
                   {key, -key});

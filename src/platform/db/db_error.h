@@ -38,6 +38,7 @@ constexpr int ReturnsRows = 3065;        // execute() of a statement that return
 constexpr int NoRows = 3219;             // select() of a statement that returns no rows
 constexpr int ReadOnly = 3027;           // the database or the file is read-only
 constexpr int General = 3146;            // any other failure of the engine
+constexpr int ReferenceGone = 3201;      // a row names a code, account or category the club no longer holds
 } // namespace dberr
 
 // A failure of the database layer. what() holds the description in UTF-8.

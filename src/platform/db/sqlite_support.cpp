@@ -1,6 +1,7 @@
 #include "platform/db/sqlite_support.h"
 
 #include "platform/db/beside_files.h"
+#include "platform/db/gone_reference.h"
 #include "platform/db/locked_error.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,10 @@ int mapError(int code, const QString &message)
             return dberr::FieldTooSmall;
         if (message.contains(QLatin1String(NonEmptyCheckPrefix), Qt::CaseInsensitive))
             return dberr::ZeroLength;
+        return dberr::ValidationRule;
+    case SQLITE_CONSTRAINT_TRIGGER:
+        if (message.startsWith(QLatin1String(GoneReferencePrefix)))
+            return dberr::ReferenceGone;
         return dberr::ValidationRule;
     default: break;
     }
@@ -130,7 +135,9 @@ void throwError(sqlite3 *db, int rc, const QString &context)
         if (access != WriteAccess::Writable)
             throw DbError(number, readOnlyDescription(path, access));
     }
-    if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey)
+    // A refused reference keeps the trigger's own text, which names it.
+    if (!context.isEmpty() && number != dberr::FieldTooSmall && number != dberr::DuplicateKey
+        && number != dberr::ReferenceGone)
         text = context + QStringLiteral(": ") + text;
     throw DbError(number, text);
 }

@@ -31,6 +31,9 @@ protected:
         sub2.desc = "Camp";
         sub2.rept_desc = "";
         gInvSubArray = {CategoryEntry{}, sub, sub2};
+        // The club holds them too (a split names only what the club holds).
+        club->execute("INSERT OR IGNORE INTO InvoiceSubCategories (invsub_ptr, invsub_desc, invsubrept_desc) "
+                      "VALUES (71, 'Sub 71', 'Meets'), (72, 'Sub 72', '')");
     }
     // "acct|abbrdesc|debit|credit|tax|C/H" per line, in the order built.
     QStringList build()
@@ -166,8 +169,11 @@ TEST_F(TransactionList, SplitPostingsBecomeOneLinePerSubcategoryAndAnOtherRemain
     const qint64 charge = post(nine, QDate(2026, 3, 2), "E", 100, 0, "Spring meet");
     split(charge, 1, 71, 60);
     split(charge, 2, 72, 30);
-    split(charge, 3, 0, 5);  // no subcategory: its amount goes to the remainder
-    split(charge, 4, 99, 0); // a subcategory since deleted: "Other", 0.00
+    split(charge, 3, 0, 5); // no subcategory: its amount goes to the remainder
+    // A subcategory since deleted: "Other", 0.00.
+    club->execute("INSERT INTO InvoiceSubCategories (invsub_ptr, invsub_desc) VALUES (99, 'Gone')");
+    split(charge, 4, 99, 0);
+    club->execute("DELETE FROM InvoiceSubCategories WHERE invsub_ptr = 99");
     const qint64 whole = post(nine, QDate(2026, 3, 3), "E", 0, 40, "Refund");
     split(whole, 1, 71, 40);
     post(nine, QDate(2026, 3, 4), "S", 12, 0, "Suit");
