@@ -6,6 +6,7 @@
 // another code can be chosen. A store is one row of the table below.
 #include "core/gone_reference_message.h"
 #include "platform/ui/multi_column_combo.h"
+#include "transactions/transaction_store.h"
 #include "windows/busy_commands.h"
 #include "windows/record_windows.h"
 
@@ -166,6 +167,35 @@ const std::vector<GoneCase> &goneCases()
          {{"cboInvCode_0", QStringLiteral("T")},
           {"cboTranDesc", QStringLiteral("Pool party")},
           {"txtAmount_0", QStringLiteral("25.00")}}},
+        // A split over the subcategory "Uniforms", accepted in the split
+        // editor; the subcategory is deleted before the transaction's OK.
+        {"AddTransactionSplitSubcategory",
+         "frmFamAddEditTran.add",
+         {},
+         [](QWidget &w) {
+             typeIntoCombo(w, "cboTranDesc", QStringLiteral("Team kit"));
+             typeInto(w, "txtAmount_0", QStringLiteral("40"));
+             bool split = false;
+             const ui::ScopedModalDriver splitEditor([&](QDialog &dialog) {
+                 if (dialog.objectName() != QLatin1String("frmFamTranSplit"))
+                     return int(QDialog::Rejected);
+                 split = true;
+                 dialog.show();
+                 settle();
+                 typeInCell(dialog, "TDBGridDesc", QStringLiteral("1"), SplitColSubcat, QStringLiteral("Uniforms"));
+                 typeInCell(dialog, "TDBGridDesc", QStringLiteral("Uniforms"), SplitColAmount, QStringLiteral("40"));
+                 clickOn(dialog, "cmdOk");
+                 return dialog.result();
+             });
+             clickOn(w, "cmdSave_2");
+             EXPECT_TRUE(split) << "the split editor did not open";
+         },
+         "DELETE FROM InvoiceSubCategories WHERE invsub_desc = 'Uniforms'",
+         clicking({"cmdSave_0"}),
+         "SELECT (SELECT COUNT(*) FROM \"Transaction\") || '|' || (SELECT COUNT(*) FROM InvoiceSplitTran)",
+         "subcategory",
+         QStringLiteral("Uniforms"),
+         {{"cboTranDesc", QStringLiteral("Team kit")}, {"txtAmount_0", QStringLiteral("40.00")}}},
         {"SpeedAddCode",
          "frmFamSpeedAdd",
          {"UPDATE Family SET facility_abbr = 'B' WHERE acct_no = 101"},
