@@ -5,6 +5,8 @@
 // was chosen, and the window stays open with everything typed, so that
 // another code can be chosen. A store is one row of the table below.
 #include "core/gone_reference_message.h"
+#include "import/entry_fees/ui/entry_fee_windows.h"
+#include "interchange/interchange_builder.h"
 #include "platform/ui/multi_column_combo.h"
 #include "transactions/transaction_store.h"
 #include "windows/busy_commands.h"
@@ -290,14 +292,14 @@ const std::vector<GoneCase> &goneCases()
                     "facility", QStringLiteral("WP  West Pool")),
         athleteCase("AthleteGroup", "CSCboGroup_0", "SNR", "DELETE FROM GroupCodes WHERE ABBR = 'SNR'", "group",
                     QStringLiteral("SNR  Seniors")),
-        athleteCase("AthleteSubgroup", "CSCboGroup_1", "MST", "DELETE FROM GroupCodes WHERE ABBR = 'MST'",
-                    "subgroup", QStringLiteral("MST  Masters")),
+        athleteCase("AthleteSubgroup", "CSCboGroup_1", "MST", "DELETE FROM GroupCodes WHERE ABBR = 'MST'", "subgroup",
+                    QStringLiteral("MST  Masters")),
     };
     return cases;
 }
 
 // The club shared by two workstations; this one's user goes on where asked.
-class CatalogGoneReferences : public CatalogTest, public ::testing::WithParamInterface<GoneCase>
+class TwoWorkstationsClub : public CatalogTest
 {
 protected:
     void SetUp() override
@@ -330,7 +332,57 @@ protected:
     std::optional<ui::ScopedPrompter> answering;
 };
 
+class CatalogGoneReferences : public TwoWorkstationsClub, public ::testing::WithParamInterface<GoneCase>
+{ };
+
+// A meet's entries for the three athletes of the sample club, one event each.
+test::InterchangeBuilder clubEntries()
+{
+    test::InterchangeBuilder b(InterchangeKind::Ob3);
+    b.ob3A1(2).line("B1", {{3, "Spring Meet"}}).line("B2", {{101, "  5.00"}});
+    b.line("C1", {{3, "HSC  "}, {8, "Harbour Swim Club"}});
+    int id = 41;
+    for (const char *last : {"Fitzgerald-Hernandez", "Okafor", "Lindqvist"}) {
+        const QString athlete = QStringLiteral("000%1").arg(id++);
+        b.line("D1", {{3, "F"}, {4, athlete}, {9, QString::fromLatin1(last)}, {29, "Samantha"}});
+        b.line("E1",
+               {{3, QStringLiteral("F") + athlete + QString::fromLatin1(last).left(5)}, {33, "  6.00"}, {39, "   1"}});
+    }
+    return b;
+}
+
 } // namespace
+
+// The entry-fee posting window, outside the catalog (File > Import opens it
+// over an entries file): the code deleted before Post.
+TEST_F(TwoWorkstationsClub, TheEntryFeePostingOfACodeDeletedMeanwhilePostsNothingAndKeepsTheWindow)
+{
+    EntryFeeOptions options;
+    options.fileType = QStringLiteral("OB3");
+    options.teamAbbr = QStringLiteral("HSC");
+    EntryFeePostingWindow posting(clubEntries().lines(), options, window.get());
+    posting.show();
+    settle();
+    auto *code = posting.findChild<QComboBox *>(QStringLiteral("cboInvCode_0"));
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    while (code->currentText() != QLatin1String("T")) {
+        const int before = code->currentIndex();
+        QTest::keyClick(code, Qt::Key_Down);
+        ASSERT_NE(code->currentIndex(), before) << "the Code box offers no T";
+    }
+    typeInto(posting, "txtTran", QStringLiteral("Spring Meet"));
+    const QString before = other->scalar(QString::fromUtf8(kTransactions)).toString();
+    run({kTravelGone});
+    clickOn(posting, "cmdPost_0");
+    EXPECT_EQ(other->scalar(QString::fromUtf8(kTransactions)).toString(), before) << "charges were posted";
+    EXPECT_EQ(prompter.asked.filter(QStringLiteral("another workstation")),
+              QStringList{GoneReferenceMessage(QStringLiteral("invoice code"), QStringLiteral("T"))})
+        << prompter.asked.join('|').toStdString();
+    EXPECT_TRUE(posting.isVisible()) << "the window closed";
+    EXPECT_FALSE(posting.posted());
+    EXPECT_EQ(code->currentText(), QStringLiteral("T"));
+}
 
 TEST_P(CatalogGoneReferences, AStoreNamingACodeDeletedMeanwhileWritesNothingAndKeepsTheWindowWithItsInput)
 {
