@@ -288,16 +288,16 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     const billing::RunInputs in = inputsOf(k);
     const QString context = QStringLiteral("frmZudurArorera.") + procedure;
     ErrorGuard guard(context);
-    // Runs a step of the run through the guard; false when an error
-    // stopped it and the user gave it up (Ignore, Abort or a Retry given
-    // up): the run is not made, and the user is told so, not that there was
-    // nothing to bill. Abandoned at an error other than another
-    // workstation's lock, the window then closes.
     // A code deleted elsewhere after it was chosen stops the run with the
     // one box that names it (nothing posted: the posting checks it inside
     // its own transaction); the tab keeps what was typed.
     const QList<ChosenItem> chosen{
         {QStringLiteral("trans_abbr"), QStringLiteral("invoice code"), ChosenCodeText(*m_tab[k].code), m_tab[k].code}};
+    // Runs a step of the run through the guard; false when an error
+    // stopped it and the user gave it up (Ignore, Abort or a Retry given
+    // up): the run is not made, and the user is told so, not that there was
+    // nothing to bill. Abandoned at an error other than another
+    // workstation's lock, the window then closes.
     const auto step = [&](const std::function<void()> &work) {
         bool locked = false;
         std::optional<GoneReference> gone;

@@ -44,8 +44,9 @@ struct ChosenItem
 QString ChosenCodeText(const ui::MultiColumnCombo &combo);
 
 // Shows the box of a store refused for `gone`, naming the item of `items`
-// whose column it is (the first so named; by the refused value when no item
-// names that column), and gives that item's box the focus.
+// whose column it is (the first so named; the refusal's value, when it
+// carries one, where no item names that column), and gives that item's box
+// the focus, its page of tabs brought forward.
 void ShowGoneReference(const GoneReference &gone, const QList<ChosenItem> &items);
 
 } // namespace zt

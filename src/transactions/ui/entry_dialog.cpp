@@ -266,12 +266,12 @@ bool frmFamAddEditTran::SaveTrans()
     // The save is one transaction: a retry runs it again from the start,
     // any other answer leaves the database as it was.
     std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
-    // Kept out, the save says what that means to the user.
     // A code or subcategory deleted elsewhere meanwhile: refused by the club
     // inside the save's transaction, nothing stored, and the box names it as
     // it was chosen here.
     std::optional<GoneReference> gone;
     const QString chosenCode = ChosenCodeText(*m_code);
+    // Kept out, the save says what that means to the user.
     guard.step([&] {
         SayingOutcome(QStringLiteral("The transaction was not saved."), [&] {
             try {
