@@ -1,6 +1,7 @@
 #include "checkbook/auto_deposit.h"
 
 #include "checkbook/balances.h"
+#include "checkbook/gone_references.h"
 #include "core/code_list_state.h"
 #include "core/lookups.h"
 #include "platform/db/database.h"
@@ -83,7 +84,9 @@ QString DepositRefusal(const DepositSums &sums, const std::array<qint32, 6> &cat
     return {};
 }
 
-qint32 PostAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, const DepositSums &sums,
+namespace {
+
+qint32 postAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, const DepositSums &sums,
                        const std::array<qint32, 6> &catPtrs)
 {
     db::Transaction tx(club);
@@ -103,6 +106,32 @@ qint32 PostAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, con
     gUpdateChkRegBalances(club, acctNo, key);
     tx.commit();
     return key;
+}
+
+} // namespace
+
+qint32 PostAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, const DepositSums &sums,
+                       const std::array<qint32, 6> &catPtrs)
+{
+    try {
+        return postAutoDeposit(club, acctNo, date, sums, catPtrs);
+    } catch (const DbError &e) {
+        if (e.number() != dberr::ReferenceGone)
+            throw;
+        // The deposit's transaction has unwound: which category is gone.
+        for (int i = 1; i <= 5; ++i) {
+            const qint32 cat = catPtrs[i];
+            if (sums[i].isZero() || cat == 0)
+                continue;
+            const bool account = cat < 0;
+            const QVariant held = club.scalar(account ? QStringLiteral("SELECT 1 FROM ChkAccount WHERE acct_no = ?")
+                                                      : QStringLiteral("SELECT 1 FROM ChkCategories WHERE cat_ptr = ?"),
+                                              {account ? -cat : cat});
+            if (!held.isValid())
+                throw SplitReferenceGone(account ? QStringLiteral("account") : QStringLiteral("category"), {}, cat);
+        }
+        throw;
+    }
 }
 
 } // namespace zt::checkbook

@@ -35,6 +35,8 @@ QString DepositRefusal(const DepositSums &sums, const std::array<qint32, 6> &cat
 
 // Posts the deposit ("Automatic Deposit", dated `date`, today when invalid)
 // with its splits and the account's balances in one transaction; gives its key.
+// A category deleted meanwhile posts nothing and throws SplitReferenceGone
+// (gone_references.h) with its key and an empty shown text.
 qint32 PostAutoDeposit(db::Database &club, qint32 acctNo, const QDate &date, const DepositSums &sums,
                        const std::array<qint32, 6> &catPtrs);
 

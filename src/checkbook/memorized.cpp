@@ -1,5 +1,6 @@
 #include "checkbook/memorized.h"
 
+#include "checkbook/gone_references.h"
 #include "checkbook/trans_save.h"
 #include "core/money_text.h"
 #include "platform/db/row_image.h"
@@ -47,7 +48,9 @@ db::FieldList MemorizedFields(const MemorizedInput &in)
     return fields;
 }
 
-qint32 SaveMemorized(db::Database &club, const MemorizedInput &in, const db::FieldList &loaded)
+namespace {
+
+qint32 saveMemorized(db::Database &club, const MemorizedInput &in, const db::FieldList &loaded)
 {
     const db::FieldList fields = MemorizedFields(in);
     if (in.memPtr != 0) {
@@ -66,6 +69,15 @@ qint32 SaveMemorized(db::Database &club, const MemorizedInput &in, const db::Fie
                      + QStringList(names.size(), QStringLiteral("?")).join(',') + QLatin1Char(')'),
                  values);
     return qint32(club.lastInsertRowId());
+}
+
+} // namespace
+
+qint32 SaveMemorized(db::Database &club, const MemorizedInput &in, const db::FieldList &loaded)
+{
+    // A template keeps all fifteen splits, with or without an amount.
+    return StoreNamingSplits(
+        club, in.splits, [&] { return saveMemorized(club, in, loaded); }, true);
 }
 
 std::vector<MemorizedListRow> ListMemorized(db::Database &club, qint32 acctNo)

@@ -124,7 +124,9 @@ SplitViewRow ReadSplitViewRow(db::Database &club, qint32 acctNo, qint32 key)
     return shown;
 }
 
-bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
+namespace {
+
+bool saveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
                    const db::RowImage &loaded)
 {
     if (IsTransferChild(club, acctNo, key))
@@ -136,8 +138,6 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
         return false;
     if (SameSplits(previous, working))
         return true; // nothing changed: the splits and their mirrors stand
-    if (const qint32 gone = GoneTransferAccount(club, working))
-        throw TransferAccountGone(gone);
     const Money debit = positivePart(row.debit);
     const Money credit = positivePart(row.credit);
     const int count = gSaveChkSplitArray(club, key, working, acctNo);
@@ -146,6 +146,15 @@ bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArra
     gBalanceChkSplits(club, key, acctNo, count, debit, credit);
     tx.commit();
     return true;
+}
+
+} // namespace
+
+bool SaveSplitView(db::Database &club, qint32 acctNo, qint32 key, const GridArray &previous, const GridArray &working,
+                   const db::RowImage &loaded)
+{
+    return StoreNamingSplits(club, working,
+                             [&] { return saveSplitView(club, acctNo, key, previous, working, loaded); });
 }
 
 QString SplitViewMirrorQuestion(db::Database &club, qint32 key, const GridArray &previous, const GridArray &working)

@@ -5,6 +5,8 @@
 #include "core/money_text.h"
 #include "platform/db/statement.h"
 
+#include <vector>
+
 namespace zt::checkbook {
 
 namespace {
@@ -123,14 +125,15 @@ MemorizedSplits MemorizedSplitsFromArray(const GridArray &splits)
     return mem;
 }
 
-void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit)
+void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit, const QString &shown)
 {
     int categorised = 0;
     for (int r = 1; r <= SplitRows && r <= splits.rowUpper(); ++r)
         if (splitCatPtr(splits, r) != 0)
             ++categorised;
     splits.setValue(1, ColCatPtr, QString::number(catPtr));
-    splits.setValue(1, ColCategory, catPtr == 0 ? QStringLiteral(" ") : SplitCategoryText(catPtr));
+    splits.setValue(1, ColCategory,
+                    catPtr == 0 ? QStringLiteral(" ") : (shown.isEmpty() ? SplitCategoryText(catPtr) : shown));
     if (categorised > 1)
         return; // a split transaction keeps its amounts; the save adds the remainder
     Money amount;
@@ -141,27 +144,79 @@ void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money dep
     splits.setValue(1, ColAmount, ExactAmountBoxText(amount));
 }
 
-void SetSplitSubCategory(GridArray &splits, qint32 subPtr)
+void SetSplitSubCategory(GridArray &splits, qint32 subPtr, const QString &shown)
 {
     splits.setValue(1, ColSubPtr, QString::number(subPtr));
-    splits.setValue(1, ColSubcat, subPtr == 0 ? QStringLiteral(" ") : SplitSubcategoryText(subPtr));
+    splits.setValue(1, ColSubcat,
+                    subPtr == 0 ? QStringLiteral(" ") : (shown.isEmpty() ? SplitSubcategoryText(subPtr) : shown));
 }
 
 int gSaveChkSplitArray(db::Database &club, qint32 key, const GridArray &splits, qint32 acctNo)
 {
-    club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE splittran_ptr = ?"), {key});
+    // The stored rows are written over in place, each new split taking a
+    // stored row that names the same category and subcategory where there is
+    // one: a split that keeps what it named is not a new reference, so a row
+    // naming a category deleted since it was written saves unchanged, while
+    // every category, subcategory or account a split newly names is checked
+    // by the club as it is written.
+    struct Stored
+    {
+        qint64 rowid;
+        qint32 cat, sub;
+        bool used = false;
+    };
+    std::vector<Stored> stored;
+    {
+        db::Statement st(club,
+                         QStringLiteral("SELECT rowid, cat_ptr, sub_ptr FROM ChkSplitTran "
+                                        "WHERE splittran_ptr = ? ORDER BY split_order, rowid"));
+        st.bind(1, key);
+        while (st.next())
+            stored.push_back({st.int64(0), qint32(st.int64(1)), qint32(st.int64(2))});
+    }
     db::Statement add(club,
                       QStringLiteral("INSERT INTO ChkSplitTran (acct_no, splittran_ptr, split_order, cat_ptr, "
                                      "sub_ptr, split_amount, trans_link, trans_fer) VALUES (?,?,?,?,?,?,0,0)"));
+    db::Statement rewrite(club,
+                          QStringLiteral("UPDATE ChkSplitTran SET acct_no = ?, splittran_ptr = ?, "
+                                         "split_order = ?, cat_ptr = ?, sub_ptr = ?, split_amount = ?, "
+                                         "trans_link = 0, trans_fer = 0 WHERE rowid = ?"));
+    const auto take = [&stored](qint32 cat, qint32 sub) -> Stored * {
+        Stored *sameCat = nullptr;
+        Stored *any = nullptr;
+        for (Stored &s : stored) {
+            if (s.used)
+                continue;
+            if (s.cat == cat && s.sub == sub)
+                return &s;
+            if (!sameCat && s.cat == cat)
+                sameCat = &s;
+            if (!any)
+                any = &s;
+        }
+        return sameCat ? sameCat : any;
+    };
     int count = 0;
     for (int r = 1; r <= splits.rowUpper(); ++r) {
         const Money amount = splitAmount(splits, r);
         if (amount.isZero())
             continue;
         ++count;
-        add.bindAll({acctNo, key, count, splitCatPtr(splits, r), splitSubPtr(splits, r), QVariant::fromValue(amount)});
-        add.execute();
+        const qint32 cat = splitCatPtr(splits, r);
+        const qint32 sub = splitSubPtr(splits, r);
+        const QVariantList values{acctNo, key, count, cat, sub, QVariant::fromValue(amount)};
+        if (Stored *s = take(cat, sub)) {
+            s->used = true;
+            rewrite.bindAll(values + QVariantList{s->rowid});
+            rewrite.execute();
+        } else {
+            add.bindAll(values);
+            add.execute();
+        }
     }
+    for (const Stored &s : stored)
+        if (!s.used)
+            club.execute(QStringLiteral("DELETE FROM ChkSplitTran WHERE rowid = ?"), {s.rowid});
     return count;
 }
 

@@ -71,9 +71,11 @@ void gBalanceChkSplits(db::Database &club, qint32 key, qint32 acctNo, int count,
 // What choosing a category in an editor's category box does to the array:
 // row 1 takes the category (0 for the blank entry) and, unless two or more
 // rows had a category already, the payment or the deposit as its amount.
-void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit);
+// `shown`, when given, is the text the window showed for the entry chosen
+// (the split keeps it as the user chose it); else the code lists name it.
+void SetSplitCategory(GridArray &splits, qint32 catPtr, Money payment, Money deposit, const QString &shown = {});
 // Row 1 takes the subcategory (0 for the blank entry).
-void SetSplitSubCategory(GridArray &splits, qint32 subPtr);
+void SetSplitSubCategory(GridArray &splits, qint32 subPtr, const QString &shown = {});
 
 // An amount as the checkbook counts it: the value when above 0, else 0.
 inline Money positivePart(Money m)

@@ -1,5 +1,7 @@
 #include "checkbook/trans_save.h"
 
+#include "checkbook/gone_references.h"
+
 #include "checkbook/balances.h"
 #include "checkbook/split_array.h"
 #include "checkbook/transfers.h"
@@ -136,7 +138,9 @@ db::RowImage ReadChkTransImage(db::Database &club, qint32 acctNo, qint32 key)
     return image;
 }
 
-qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
+namespace {
+
+qint32 saveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
 {
     db::Transaction tx(club);
     // A row or split of an account that no longer exists would be reachable from nowhere.
@@ -144,10 +148,6 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
         throw AccountNotFound();
     if (in.key != 0)
         in.loaded.check(club);
-    // A transfer to an account deleted at another workstation while the
-    // editor was open would point at nothing, with no mirror to show it.
-    if (const qint32 gone = GoneTransferAccount(club, in.splits))
-        throw TransferAccountGone(gone);
     const bool changes = ChangesStoredRow(club, in);
     const Money pay = StoredAmount(in.paymentText);
     const Money dep = StoredAmount(in.depositText);
@@ -184,6 +184,16 @@ qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChan
     gUpdateChkRegBalances(club, in.acctNo, in.key != 0 ? 0 : key);
     tx.commit();
     return key;
+}
+
+} // namespace
+
+qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange)
+{
+    // A category, subcategory or transfer account deleted at another
+    // workstation while the editor was open is refused by the club as the
+    // splits are written, and nothing is kept.
+    return StoreNamingSplits(club, in.splits, [&] { return saveTrans(club, in, applyClearedChange); });
 }
 
 } // namespace zt::checkbook

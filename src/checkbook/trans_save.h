@@ -83,9 +83,10 @@ public:
 // Writes everything in one transaction and gives the row's key. The change
 // of the reconciliation base is applied only when applyClearedChange (the
 // user answered Yes to ClearedQuestion). Sets gLastCheckNumber by the caller.
-// Throws AccountNotFound when the account is gone, and TransferAccountGone
-// (transfers.h) when a transfer split names an account that is; nothing is
-// written then.
+// Throws AccountNotFound when the account is gone, and SplitReferenceGone
+// (gone_references.h; TransferAccountGone for a transfer account) when a
+// split newly names a category, subcategory or account the club no longer
+// holds; nothing is written then.
 qint32 SaveTrans(db::Database &club, const TransInput &in, bool applyClearedChange);
 
 } // namespace zt::checkbook

@@ -112,6 +112,11 @@ QString TransferAccountGoneMessage(const QString &shown)
     return GoneReferenceMessage(QStringLiteral("account"), shown, QStringLiteral(" for the transfer"));
 }
 
+QString TransferAccountGone::message() const
+{
+    return TransferAccountGoneMessage(shown());
+}
+
 QString ShownTransferAccount(const GridArray &splits, qint32 acctNo)
 {
     for (int r = splits.rowLower(); splits.hasRows() && r <= splits.rowUpper(); ++r)

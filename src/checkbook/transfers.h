@@ -5,6 +5,7 @@
 // status " " when made) with one split row (trans_fer set, trans_link the
 // parent's key) naming the parent's account. Mirrors are derived rows: they
 // are made anew whenever the parent changes and go when the parent goes.
+#include "checkbook/gone_references.h"
 #include "platform/array/grid_array.h"
 #include "platform/db/database.h"
 #include "platform/db/money.h"
@@ -40,15 +41,16 @@ void gCreateChkTransfers(db::Database &club, qint32 parentKey, const GridArray &
 qint32 GoneTransferAccount(db::Database &club, const GridArray &splits);
 
 // What a save throws, writing nothing, when a transfer split names an
-// account the club no longer holds (GoneTransferAccount).
-class TransferAccountGone : public std::runtime_error
+// account the club no longer holds; `shown` is the account as the split
+// showed it when it was chosen ("[Savings]").
+class TransferAccountGone : public SplitReferenceGone
 {
 public:
-    explicit TransferAccountGone(qint32 acctNo) : std::runtime_error("Account not found"), m_acctNo(acctNo) { }
-    qint32 acctNo() const { return m_acctNo; }
-
-private:
-    qint32 m_acctNo;
+    explicit TransferAccountGone(qint32 acctNo, const QString &shown = {})
+        : SplitReferenceGone(QStringLiteral("account"), shown, acctNo)
+    { }
+    qint32 acctNo() const { return key(); }
+    QString message() const override;
 };
 // What the user is told then: `shown` is the account as the split shows it
 // ("[Savings]"), or empty.

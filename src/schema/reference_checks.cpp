@@ -24,12 +24,6 @@ QList<ReferenceCheck> makeChecks()
         {"ChkPayrollPercentages", "cat_ptr", "ChkCategories", "cat_ptr", "category", Kind::Positive},
         {"ChkPayrollPercentages", "cat_ptr", "ChkAccount", "acct_no", "account", Kind::Negative},
         {"ChkPayrollPercentages", "sub_ptr", "ChkSubCategories", "sub_ptr", "subcategory", Kind::Pointer},
-        {"Family", "facility_abbr", "PoolCodes", "pool_abbr", "facility", Kind::Code},
-        {"AthleteZT", "facility_abbr", "PoolCodes", "pool_abbr", "facility", Kind::Code},
-        {"AthleteZT", "group_abbr", "GroupCodes", "ABBR", "group", Kind::Code, "TYPE = 0"},
-        {"AthleteZT", "subgroup_abbr", "GroupCodes", "ABBR", "subgroup", Kind::Code, "TYPE = 1"},
-        {"GroupPayCodes", "group_abbr", "GroupCodes", "ABBR", "group", Kind::Code, "TYPE = 0"},
-        {"GroupPayCodes", "subgroup_abbr", "GroupCodes", "ABBR", "subgroup", Kind::Code, "TYPE = 1"},
         {"Transaction", "trans_abbr", "InvoiceCodes", "invoice_abbr", "invoice code", Kind::Code},
         {"InvoiceSplitTran", "invsub_ptr", "InvoiceSubCategories", "invsub_ptr", "subcategory", Kind::Pointer},
     };
@@ -88,9 +82,8 @@ QString triggerSql(const ReferenceCheck &c, const char *event)
     // table and column, and "-" for a transfer account's negative key.
     return QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1\" BEFORE %2 ON \"%3\" WHEN %4 BEGIN "
                           "SELECT RAISE(ABORT, '%5%3:%6:%7'); END;\n")
-        .arg(ReferenceCheckTrigger(c, event), on, QLatin1String(c.table), when,
-             QLatin1String(db::GoneReferencePrefix), col,
-             c.kind == Kind::Negative ? QStringLiteral("-") : QString());
+        .arg(ReferenceCheckTrigger(c, event), on, QLatin1String(c.table), when, QLatin1String(db::GoneReferencePrefix),
+             col, c.kind == Kind::Negative ? QStringLiteral("-") : QString());
 }
 
 // The club's tables (lower case) with their columns (lower case), and its
@@ -202,8 +195,8 @@ bool ReferenceHeld(db::Database &club, const ReferenceCheck &check, const QVaria
     QString where = QStringLiteral("\"%1\" = %2").arg(QLatin1String(check.refKey), key);
     if (check.refWhere)
         where += QStringLiteral(" AND ") + QLatin1String(check.refWhere);
-    return club.scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2").arg(QLatin1String(check.refTable), where),
-                       {value})
+    return club
+        .scalar(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2").arg(QLatin1String(check.refTable), where), {value})
         .isValid();
 }
 

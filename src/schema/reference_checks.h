@@ -1,8 +1,8 @@
 #pragma once
 // The club's own check that a row names only what the club holds: a BEFORE
 // INSERT and a BEFORE UPDATE trigger for each column that names a checkbook
-// account, category or subcategory, a facility, a group or subgroup, or an
-// invoice code or subcategory. A write that names one the club does not
+// account, category or subcategory, or an invoice code or subcategory (a
+// check may also name a group code list by its TYPE). A write that names one the club does not
 // hold (deleted, perhaps at another workstation, after a window offered it)
 // is refused with the message "zt-gone:<table>:<column>:", which the
 // database layer throws as dberr::ReferenceGone (db/gone_reference.h); the

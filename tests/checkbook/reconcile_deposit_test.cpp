@@ -107,6 +107,7 @@ protected:
         BooksFixture::SetUp();
         LoadCodeLists(*club);
         bank = CreateAccount(*club, "Checking", "B", {2026, 1, 1}, M(0));
+        club->execute("INSERT OR IGNORE INTO PoolCodes (pool_abbr) VALUES ('AAA'), ('BBB')");
         club->execute("INSERT INTO Family (family_no, facility_abbr) VALUES (1, 'AAA'), (2, 'BBB')");
     }
     void payment(const char *table, int family, const QString &abbr, double credit, const QString &entered)

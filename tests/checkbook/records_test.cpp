@@ -13,7 +13,16 @@ namespace {
 using namespace checkbook;
 
 class SplitArrayTest : public BooksFixture
-{ };
+{
+protected:
+    void SetUp() override
+    {
+        BooksFixture::SetUp();
+        // The accounts the splits belong to.
+        bareAccount(1, "Checking", "B");
+        bareAccount(2, "Card", "L");
+    }
+};
 
 TEST_F(SplitArrayTest, FreshArrayHoldsRowNumbersBlanksZeroAmountsAndZeroKeys)
 {
@@ -474,7 +483,10 @@ TEST_F(BalanceTest, AnEmptyAccountEndsAtZeroAndAMissingAccountStillHasItsRowsDon
     club->execute("UPDATE ChkAccount SET cur_balance = ? WHERE acct_no = 1", {amt(55)});
     gUpdateChkRegBalances(*club, 1, 0);
     EXPECT_EQ(money("SELECT cur_balance FROM ChkAccount WHERE acct_no = 1"), Money());
+    // A row of an account deleted since it was written.
+    bareAccount(77, "Gone", "B");
     const qint32 orphan = row(77, "2026-01-01", 0, "x", {}, amt(5));
+    club->execute("DELETE FROM ChkAccount WHERE acct_no = 77");
     EXPECT_NO_THROW(gUpdateChkRegBalances(*club, 77, 0));
     EXPECT_EQ(money("SELECT check_balance FROM ChkTrans WHERE splittran_ptr = ?", {orphan}), M(5));
 }

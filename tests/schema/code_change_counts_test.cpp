@@ -10,6 +10,7 @@
 #include "schema/club_tables.h"
 #include "schema/code_change_counts.h"
 #include "schema/new_database.h"
+#include "schema/reference_checks.h"
 #include "schema/system_db.h"
 #include "schema/upgrade.h"
 
@@ -106,8 +107,11 @@ TEST_F(CodeChangeCountsAdded, TheUpgradeAddsThemToAClubWithoutThemOnce)
 {
     makeClubTables(false);
     ASSERT_FALSE(HasCodeChangeCounts(*db));
+    // The reference checks come the same road.
+    ASSERT_FALSE(HasReferenceChecks(*db));
     UpgradeDatabases(*db, *sys);
     ASSERT_TRUE(HasCodeChangeCounts(*db));
+    EXPECT_TRUE(HasReferenceChecks(*db));
     EXPECT_TRUE(CodeChangeCounts(*db).isEmpty());
     const QStringList schema = schemaOf(*db);
     UpgradeDatabases(*db, *sys);

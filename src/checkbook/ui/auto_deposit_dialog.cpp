@@ -1,7 +1,9 @@
 #include "checkbook/ui/auto_deposit_dialog.h"
 
+#include "checkbook/gone_references.h"
 #include "core/code_list_state.h"
 #include "core/error_guard.h"
+#include "core/gone_reference_message.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "platform/db/database.h"
@@ -177,8 +179,27 @@ void frmChkDailyDeposit::Post()
     }
     // One transaction: Retry posts it again, any other answer posts nothing.
     ErrorGuard guard(QStringLiteral("frmChkDailyDeposit.Post"));
-    if (guard.step([&] { checkbook::PostAutoDeposit(m_club, m_acctNo, m_date[1]->date(), m_sums, cats); })
-        != ErrorGuard::Outcome::Done)
+    QString refused;
+    const ErrorGuard::Outcome posted = guard.step([&] {
+        refused.clear();
+        try {
+            checkbook::PostAutoDeposit(m_club, m_acctNo, m_date[1]->date(), m_sums, cats);
+        } catch (const checkbook::SplitReferenceGone &e) {
+            // Named as its box shows it.
+            QString shown;
+            for (int i = 1; i <= 5; ++i)
+                if (cats[i] == e.key())
+                    shown = m_cat[i]->column(m_cat[i]->listIndex(), 0);
+            refused = GoneReferenceMessage(e.item(), checkbook::SplitItemName(shown));
+        }
+    });
+    if (!refused.isEmpty()) {
+        // A category deleted at another workstation: nothing was posted, and
+        // the window stays for another choice.
+        ui::msgBox(refused, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    if (posted != ErrorGuard::Outcome::Done)
         return;
     // One posting per showing: a second press would post the same money again.
     m_post->setEnabled(false);

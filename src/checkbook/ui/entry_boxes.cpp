@@ -16,6 +16,17 @@ qint32 comboPointer(const ui::MultiColumnCombo &box)
     return box.listIndex() > 0 ? box.column(box.listIndex(), 1).toInt() : 0;
 }
 
+QString chosenText(const ui::MultiColumnCombo &box)
+{
+    if (box.listIndex() <= 0)
+        return {};
+    QString text = box.column(box.listIndex(), 0);
+    // A transfer entry reads "[Name]  (Transfer)"; its split shows "[Name]".
+    if (box.column(box.listIndex(), 1).toInt() < 0 && text.endsWith(QLatin1String("  (Transfer)")))
+        text.chop(12);
+    return text;
+}
+
 void SelectComboPointer(ui::MultiColumnCombo &box, qint32 ptr)
 {
     if (ptr == 0)

@@ -19,6 +19,9 @@ class MultiColumnCombo;
 
 // The pointer of a category box's chosen entry (0 for the blank entry or none).
 qint32 comboPointer(const ui::MultiColumnCombo &box);
+// The chosen entry's text as its split shows it ("Dues  (Expense)",
+// "[Savings]"); empty for the blank entry or none.
+QString chosenText(const ui::MultiColumnCombo &box);
 // Chooses the entry of a pointer; the box keeps its entry for 0 or an unknown pointer.
 void SelectComboPointer(ui::MultiColumnCombo &box, qint32 ptr);
 

@@ -1,5 +1,6 @@
 #include "checkbook/ui/memorized_editor.h"
 
+#include "checkbook/gone_references.h"
 #include "checkbook/memorized.h"
 #include "checkbook/ui/entry_boxes.h"
 #include "core/edit_conflict.h"
@@ -159,9 +160,10 @@ frmChkMemListAddEdit::frmChkMemListAddEdit(db::Database &club, qint32 acctNo, co
 void frmChkMemListAddEdit::applyCategoryBoxes(GridArray &splits) const
 {
     if (m_cat[0]->listIndex() > 0)
-        checkbook::SetSplitCategory(splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
+        checkbook::SetSplitCategory(splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount(),
+                                    chosenText(*m_cat[0]));
     if (m_cat[1]->listIndex() > 0)
-        checkbook::SetSplitSubCategory(splits, comboPointer(*m_cat[1]));
+        checkbook::SetSplitSubCategory(splits, comboPointer(*m_cat[1]), chosenText(*m_cat[1]));
 }
 
 checkbook::MemorizedInput frmChkMemListAddEdit::input(const GridArray &splits) const
@@ -198,15 +200,25 @@ bool frmChkMemListAddEdit::SaveTrans()
     // editor with what was typed in it.
     ErrorGuard guard(QStringLiteral("frmChkMemListAddEdit.SaveTrans"));
     bool gone = false;
+    QString refused;
     const auto written = guard.step([&] {
+        refused.clear();
         SayingOutcome(QStringLiteral("The memorized transaction was not saved."), [&] {
             try {
                 m_memPtr = checkbook::SaveMemorized(m_club, input(m_splits), m_loaded);
             } catch (const db::RowChangedError &) {
                 gone = true;
+            } catch (const checkbook::SplitReferenceGone &e) {
+                refused = e.message();
             }
         });
     });
+    if (!refused.isEmpty()) {
+        // A category, subcategory or account deleted at another workstation:
+        // nothing was written; the editor keeps what was typed.
+        ui::msgBox(refused, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    }
     if (gone) {
         // Deleted at another workstation while it was open: nothing to write into.
         ui::msgBox(RowGoneMessage(QStringLiteral("memorized transaction")), ui::Buttons::Ok, ui::Icon::Exclamation);

@@ -745,33 +745,45 @@ void frmChkRegister::SplitView()
     split.CreditAmount = row.credit;
     split.InvTranPtr = key;
     split.InvSub = &working;
+    // OK stores the splits while the window is up: a category, subcategory
+    // or transfer account deleted at another workstation meanwhile is said
+    // and the window stays with the splits as typed, for another choice.
+    bool declined = false;
+    std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
+    split.StoreOnOk = [&]() -> bool {
+        // A transfer that the other account has reconciled is replaced there
+        // only on Yes; No keeps the splits as they are stored.
+        const std::optional<QString> question =
+            guard.value<QString>([&] { return checkbook::SplitViewMirrorQuestion(m_club, key, previous, working); });
+        if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes)) {
+            declined = true;
+            return true;
+        }
+        // One transaction: Retry stores it again, any other answer stores nothing.
+        QString refused;
+        guard.step([&] {
+            refused.clear();
+            try {
+                checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, row.image);
+            } catch (const db::RowChangedError &e) {
+                changedElsewhere = e.gone();
+            } catch (const checkbook::SplitReferenceGone &e) {
+                refused = e.message();
+            }
+        });
+        if (refused.isEmpty())
+            return true;
+        ui::msgBox(refused, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    };
     split.load();
     ui::runModal(split);
     if (!split.Accept) {
         showClubsRows(context);
         return;
     }
-    // A transfer that the other account has reconciled is replaced there
-    // only on Yes; No keeps the splits as they are stored.
-    const std::optional<QString> question =
-        guard.value<QString>([&] { return checkbook::SplitViewMirrorQuestion(m_club, key, previous, working); });
-    if (!question || (!question->isEmpty() && ui::msgBox(*question, ui::Buttons::YesNo) != ui::Button::Yes))
+    if (declined)
         return;
-    // One transaction: Retry stores it again, any other answer stores nothing.
-    std::optional<bool> changedElsewhere; // set when the row is no longer as read: gone or not
-    qint32 goneAccount = 0;               // a transfer's account deleted meanwhile
-    guard.step([&] {
-        try {
-            checkbook::SaveSplitView(m_club, m_acctNo, key, previous, working, row.image);
-        } catch (const db::RowChangedError &e) {
-            changedElsewhere = e.gone();
-        } catch (const checkbook::TransferAccountGone &e) {
-            goneAccount = e.acctNo();
-        }
-    });
-    if (goneAccount != 0)
-        ui::msgBox(checkbook::TransferAccountGoneMessage(checkbook::ShownTransferAccount(working, goneAccount)),
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
     if (changedElsewhere) {
         // Another workstation changed or deleted the row while its splits
         // were shown. The split window has closed: the register shows the

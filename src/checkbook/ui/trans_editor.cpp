@@ -257,12 +257,15 @@ void frmChkRegisterAddEdit::amountLeft(int index)
 
 void frmChkRegisterAddEdit::SetSplitCategory()
 {
-    checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount());
+    // The split is named as the box shows the entry chosen, not as the code
+    // lists (perhaps read again since) name its key.
+    checkbook::SetSplitCategory(m_splits, comboPointer(*m_cat[0]), m_amount[0]->amount(), m_amount[1]->amount(),
+                                chosenText(*m_cat[0]));
 }
 
 void frmChkRegisterAddEdit::SetSplitSubCategory()
 {
-    checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]));
+    checkbook::SetSplitSubCategory(m_splits, comboPointer(*m_cat[1]), chosenText(*m_cat[1]));
 }
 
 void frmChkRegisterAddEdit::SelectCatCombo(qint32 ptr, int element)
@@ -355,7 +358,7 @@ bool frmChkRegisterAddEdit::SaveTrans()
                 m_key = checkbook::SaveTrans(m_club, in, moveBase);
             } catch (const checkbook::AccountNotFound &) {
                 refused = std::current_exception();
-            } catch (const checkbook::TransferAccountGone &) {
+            } catch (const checkbook::SplitReferenceGone &) {
                 refused = std::current_exception();
             } catch (const db::RowChangedError &) {
                 refused = std::current_exception();
@@ -372,11 +375,11 @@ bool frmChkRegisterAddEdit::SaveTrans()
         ui::msgBox(QString::fromUtf8(e.what()));
         reject();
         return false;
-    } catch (const checkbook::TransferAccountGone &e) {
-        // The transfer's account was deleted at another workstation: the
-        // editor stays with what was typed, for another account to be chosen.
-        ui::msgBox(checkbook::TransferAccountGoneMessage(checkbook::ShownTransferAccount(m_splits, e.acctNo())),
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    } catch (const checkbook::SplitReferenceGone &e) {
+        // A category, subcategory or transfer account the splits name was
+        // deleted at another workstation: nothing was written, and the editor
+        // stays with what was typed, for another choice.
+        ui::msgBox(e.message(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     } catch (const db::RowChangedError &e) {
         storedRowChanged(e.gone());
