@@ -21,7 +21,8 @@ const ReferenceCheck kAthleteChecks[] = {
     {"AthleteZT", "sxsubgroup_abbr", "GroupCodes", "ABBR", "subgroup", Kind::Code, "TYPE = 3"},
 };
 
-void require(db::Database &dataDb, const ReferenceCheck &check, const QString &code, const std::optional<QString> &stored)
+void require(db::Database &dataDb, const ReferenceCheck &check, const QString &code,
+             const std::optional<QString> &stored)
 {
     if (stored && stored->trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0)
         return;
