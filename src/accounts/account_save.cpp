@@ -1,5 +1,6 @@
 #include "accounts/account_save.h"
 
+#include "accounts/named_codes.h"
 #include "core/account_helpers.h"
 #include "core/error_reporter.h"
 #include "core/money_text.h"
@@ -201,6 +202,13 @@ FamilySaveResult WriteFamily(db::Database &dataDb, const FamilyEntries &entries,
         return result;
     }
     const Money escrow = AmountFromText(entries.entryfee_escrow);
+    // The facility chosen is still the club's.
+    std::optional<QString> storedFacility;
+    if (forEdit)
+        storedFacility =
+            dataDb.scalar(QStringLiteral("SELECT facility_abbr FROM \"Family\" WHERE family_no = ?"), {familyNo})
+                .toString();
+    RequireAccountCodes(dataDb, entries.facility_abbr, storedFacility);
 
     QStringList columns = editedColumns();
     QVariantList values;

@@ -1,5 +1,6 @@
 #include "accounts/athlete_save.h"
 
+#include "accounts/named_codes.h"
 #include "accounts/registration_id.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
@@ -187,6 +188,9 @@ qint32 WriteAthlete(db::Database &dataDb, const AthleteEntries &e, bool forEdit,
     db::Transaction tx(dataDb);
     if (forEdit && loaded)
         loaded->check(dataDb);
+    // The facility and groups chosen are still the club's.
+    RequireAthleteCodes(dataDb, {e.facility_abbr, e.groups[0], e.groups[1], e.groups[2], e.groups[3]},
+                        forEdit ? StoredAthleteCodes(dataDb, currentAthlete) : std::nullopt);
     qint32 athNo = 0;
     if (forEdit) {
         QStringList sets;

@@ -11,6 +11,7 @@
 #include "core/selection_grids.h"
 #include "platform/db/case_fold.h"
 #include "platform/db/database.h"
+#include "platform/db/gone_reference_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -498,9 +499,10 @@ std::optional<Refusal> CheckRun(db::Database &dataDb, const RunInputs &in)
     const QString code = in.code.trimmed();
     if (code.isEmpty())
         return Refusal{QStringLiteral("Please enter a transaction code."), focusName("cboInvCode", s)};
+    // The box offers only the club's categories: a code that is none of
+    // them now was deleted after it was chosen.
     if (GetInvoiceRow(code) < 1 || GetInvoiceRow(code) > 5)
-        return Refusal{QStringLiteral("The transaction code \"%1\" is not an invoice category.").arg(code),
-                       focusName("cboInvCode", s)};
+        throw db::GoneReferenceError(QStringLiteral("Transaction"), QStringLiteral("trans_abbr"), code);
     if (!in.postingDate.isValid())
         return Refusal{QStringLiteral("Please enter a transaction date."), focusName("SSDPostingDate", s)};
     if (in.description.trimmed().isEmpty())

@@ -124,9 +124,11 @@ struct Refusal
 std::optional<Refusal> CheckSelections(const RunInputs &in);
 
 // The run's own checks, in order: an empty list, nothing ticked, the code,
-// the date, the description and the amount. A code that is no invoice
-// category, a description over 50 characters and an amount that is no number
-// are refused here too, before any line is built. Throws DbError.
+// the date, the description and the amount. A description over 50
+// characters and an amount that is no number are refused here too, before
+// any line is built. Throws DbError: of number dberr::ReferenceGone for a
+// code that is no longer one of the club's categories (PostRun checks it
+// again inside its own transaction).
 std::optional<Refusal> CheckRun(db::Database &dataDb, const RunInputs &in);
 
 struct BuiltRun

@@ -6,6 +6,8 @@
 #include "platform/db/money.h"
 #include "transactions/speed_add.h"
 
+#include <array>
+
 namespace zt::db {
 class Database;
 }
@@ -27,7 +29,10 @@ struct GlobalChangeRequest
     Money escrow;                             // the new escrow amount
     StatusFilter status = StatusFilter::Both; // enters the escrow change only
     SqlFilter groups;                         // group conditions (athlete changes only)
-    QString facility;                         // empty for every facility
+    // The codes those conditions name, by group type (group, subgroup, SX
+    // group, SX subgroup); empty where no code is chosen.
+    std::array<QString, 4> groupCodes;
+    QString facility; // empty for every facility
 };
 
 struct GlobalChangeResult
@@ -39,7 +44,11 @@ struct GlobalChangeResult
 // Runs the change in one database transaction and gives its counts.
 // Activation selects the rows of the other status itself; inactivating
 // accounts with their athletes changes only active accounts that have
-// athletes, and all of those accounts' athletes. Throws DbError.
+// athletes, and all of those accounts' athletes. A facility or group code
+// the filters name that is no longer in the club (deleted after it was
+// chosen) changes nothing: inside the transaction, before any row is
+// changed, it is refused as the club refuses a row that names it (DbError of
+// number dberr::ReferenceGone, the column the code filters). Throws DbError.
 GlobalChangeResult ApplyGlobalChange(db::Database &dataDb, const GlobalChangeRequest &request);
 
 // The question asked before the change and the report after it, as shown.

@@ -1,11 +1,15 @@
 #include "transactions/speed_add.h"
 
+#include "platform/db/gone_reference_error.h"
+
 #include "core/account_helpers.h"
 #include "core/error_reporter.h"
+#include "core/gone_reference_message.h"
 #include "core/lookups.h"
 #include "core/money_text.h"
 #include "core/name_text.h"
 #include "platform/db/database.h"
+#include "platform/db/gone_reference_error.h"
 #include "platform/db/rows_after.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
@@ -203,6 +207,7 @@ QString PostingCheckMessage(PostingCheck check)
     switch (check) {
     case PostingCheck::NoAmounts: return QStringLiteral("None of the Accounts have any amounts entered.");
     case PostingCheck::NoCode: return QStringLiteral("Please enter a transaction code.");
+    case PostingCheck::CodeGone: return GoneReferenceMessage(QStringLiteral("invoice code"), QString());
     case PostingCheck::NoDate: return QStringLiteral("Please enter a transaction date.");
     case PostingCheck::NoDescription: return QStringLiteral("Please enter a transaction description.");
     case PostingCheck::DescriptionTooLong:
@@ -219,8 +224,10 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
     if (!anyAmount)
         return PostingCheck::NoAmounts;
     const QString code = posting.code.trimmed();
-    if (code.isEmpty() || GetInvoiceRow(code) < 1)
+    if (code.isEmpty())
         return PostingCheck::NoCode;
+    if (GetInvoiceRow(code) < 1)
+        return PostingCheck::CodeGone;
     if (!posting.postingDate.isValid())
         return PostingCheck::NoDate;
     if (posting.description.trimmed().isEmpty())
@@ -241,7 +248,7 @@ SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, 
 {
     const int row = GetInvoiceRow(posting.code.trimmed());
     if (row < 1 || row > 5)
-        throw NumberedError(3265, QStringLiteral("The code %1 is not an invoice category.").arg(posting.code));
+        throw db::GoneReferenceError(QStringLiteral("Transaction"), QStringLiteral("trans_abbr"), posting.code);
     const QDate today = QDate::currentDate();
     const QString column = db::quoteIdent(SpeedAddColumn(userRow));
 

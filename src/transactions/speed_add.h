@@ -90,6 +90,7 @@ enum class PostingCheck {
     Ready,
     NoAmounts,          // "None of the Accounts have any amounts entered."
     NoCode,             // "Please enter a transaction code."
+    CodeGone,           // the code chosen is no longer one of the club's categories
     NoDate,             // "Please enter a transaction date."
     NoDescription,      // "Please enter a transaction description."
     DescriptionTooLong, // longer than the 50 characters a transaction holds
@@ -100,7 +101,8 @@ QString PostingCheckMessage(PostingCheck check);
 
 // The checks made before anything is asked or posted, in their order: some
 // listed account has an amount, the code is one of the five categories, a
-// date, a description that is not blank and fits.
+// date, a description that is not blank and fits. (The code is checked
+// again by the posting's own transaction.)
 PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const SpeedAddPosting &posting);
 
 // Posts, in one database transaction, one Transaction row per account of
@@ -109,7 +111,8 @@ PostingCheck CheckSpeedAddPosting(const QList<SpeedAddAccount> &accounts, const 
 // the user's column of every account to 0: the posting lands whole or not
 // at all. `progress` is told the accounts posted of the total (it cannot
 // stop the posting once writing began). Returns the number of transactions posted. Throws DbError,
-// NumberedError 3265 for a code of no category.
+// of number dberr::ReferenceGone for a code that is no longer one of the
+// club's categories (nothing is written).
 int PostSpeedAdd(db::Database &dataDb, const SpeedAddFilter &filter, int userRow, const SpeedAddPosting &posting,
                  const Progress &progress = {});
 

@@ -60,11 +60,15 @@ protected:
         resetGlobals();
     }
 
-    // The facilities in memory, with the list's empty end record.
+    // The facilities in memory, with the list's empty end record, and in
+    // the club, whose stores check the codes they name.
     static void setFacilities(const QList<std::pair<QString, QString>> &facilities)
     {
         gPoolArray.clear();
         for (const auto &[code, name] : facilities) {
+            if (gDataDB)
+                gDataDB->execute(QStringLiteral("INSERT OR IGNORE INTO PoolCodes (pool_abbr, pool_name) VALUES (?, ?)"),
+                                 {code, name});
             FacilityEntry f;
             f.pool_abbr = code;
             f.pool_name = name;

@@ -3,6 +3,7 @@
 #include "billing_fixture.h"
 #include "core/code_list_state.h"
 #include "platform/db/db_error.h"
+#include "platform/db/gone_reference.h"
 #include "support/peak_memory.h"
 
 #include <limits>
@@ -49,7 +50,6 @@ TEST_F(Posting, ChecksRefuseInOrderBeforeAnythingIsBuilt)
     };
     const std::vector<Case> cases = {
         {[](RunInputs &i) { i.code = "  "; }, "Please enter a transaction code.", "cboInvCode_1"},
-        {[](RunInputs &i) { i.code = "Q"; }, "The transaction code \"Q\" is not an invoice category.", "cboInvCode_1"},
         {[](RunInputs &i) { i.postingDate = {}; }, "Please enter a transaction date.", "SSDPostingDate_1"},
         {[](RunInputs &i) { i.description = "   "; }, "Please enter a transaction description.", "txtTran_1"},
         {[](RunInputs &i) { i.description = fifty(51); }, "The transaction description can hold at most 50 characters.",
@@ -80,6 +80,19 @@ TEST_F(Posting, ChecksRefuseInOrderBeforeAnythingIsBuilt)
         ASSERT_TRUE(r.has_value()) << c.message;
         EXPECT_EQ(r->message, QString::fromUtf8(c.message));
         EXPECT_EQ(r->focus, QString::fromUtf8(c.focus));
+    }
+    // A code that is none of the club's categories (deleted after it was
+    // chosen) is refused as the club refuses a store that names it.
+    RunInputs gone = in;
+    gone.code = "Q";
+    try {
+        CheckRun(*club, gone);
+        ADD_FAILURE() << "a code of no category passed";
+    } catch (const DbError &e) {
+        const std::optional<GoneReference> ref = goneReferenceOf(e);
+        ASSERT_TRUE(ref.has_value()) << e.what();
+        EXPECT_EQ(ref->column, QStringLiteral("trans_abbr"));
+        EXPECT_EQ(ref->value, QStringLiteral("Q"));
     }
     EXPECT_FALSE(CheckRun(*club, in).has_value());
     in.amountText = "-5.00"; // a negative one-time amount passes

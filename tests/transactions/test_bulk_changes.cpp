@@ -1,6 +1,7 @@
 // Global deletion with its balance recomputation, global activation and
 // escrow changes, the balances editor's store, and the canned descriptions.
 #include "accounts/account_balances.h"
+#include "platform/db/gone_reference.h"
 #include "trans_fixture.h"
 #include "transactions/balance_store.h"
 #include "transactions/description_store.h"
@@ -149,6 +150,7 @@ TEST_F(GlobalChanges, CountsAndRowsOfEachChange)
 {
     const qint32 active = addAccount(1, "A", "Al", false, "NP");
     const qint32 inactive = addAccount(2, "B", "Bo", true, "NP");
+    club->execute("INSERT OR IGNORE INTO PoolCodes (pool_abbr, pool_name) VALUES ('XX', 'Far Pool')");
     const qint32 lonely = addAccount(3, "C", "Cy", false, "XX");
     addAthlete(active, "Kid1", false, "GLD");
     addAthlete(active, "Kid2", true, "SLV");
@@ -186,9 +188,19 @@ TEST_F(GlobalChanges, CountsAndRowsOfEachChange)
               (QStringList{"125000", "125000", "70000"}));
     EXPECT_EQ(GlobalChangeReport(r, {1, 0}, "7.00"),
               "The changes have been made.\n\n1 Accounts had their escrow amounts revised to 7.00");
-    // A facility code that holds a quote is a value, not SQL.
+    // A facility code that holds a quote is a value, not SQL: looked up as
+    // the club's, it is none of them, and nothing changes.
     r.facility = "X' OR '1'='1";
-    EXPECT_EQ(ApplyGlobalChange(*club, r).accounts, 0);
+    r.escrow = M("9");
+    try {
+        ApplyGlobalChange(*club, r);
+        ADD_FAILURE() << "a facility the club does not hold was taken";
+    } catch (const DbError &e) {
+        ASSERT_TRUE(goneReferenceOf(e).has_value()) << e.what();
+        EXPECT_EQ(goneReferenceOf(e)->column, "facility_abbr");
+    }
+    EXPECT_EQ(rows("SELECT entryfee_escrow FROM Family ORDER BY family_no"),
+              (QStringList{"125000", "125000", "70000"}));
     Q_UNUSED(lonely);
 }
 

@@ -111,7 +111,7 @@ TEST_F(SpeedAdd, ChecksComeInOrderAndRefuseUnknownCodesAndLongDescriptions)
     some[0].amount = Money::fromUnits(1);
     EXPECT_EQ(CheckSpeedAddPosting(some, p), PostingCheck::NoCode);
     p.code = "Z";
-    EXPECT_EQ(CheckSpeedAddPosting(some, p), PostingCheck::NoCode);
+    EXPECT_EQ(CheckSpeedAddPosting(some, p), PostingCheck::CodeGone);
     p.code = "D";
     EXPECT_EQ(CheckSpeedAddPosting(some, p), PostingCheck::NoDate);
     p.postingDate = QDate(2024, 1, 1);

@@ -21,6 +21,7 @@
 #include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QApplication>
@@ -618,10 +619,17 @@ bool frmFamAddEdit::SaveFamily()
     std::optional<bool> changedElsewhere; // set when the stored account is no longer the one loaded: gone or not
     // Kept out, the save says what that means to the user: the account was
     // not saved.
+    // A facility deleted elsewhere after it was chosen: the club refuses the
+    // row, and the box names the facility as it was chosen here.
+    std::optional<GoneReference> gone;
+    const QString chosenFacility = ChosenCodeText(*m_facility);
     const auto outcome = guard.step([&] {
         SayingOutcome(QStringLiteral("The account was not saved."), [&] {
             try {
-                result = WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount, QDate::currentDate(), &m_image);
+                gone = RefusedReference([&] {
+                    result =
+                        WriteFamily(editorDataDb(), entries(), m_forEdit, gCurAccount, QDate::currentDate(), &m_image);
+                });
             } catch (const db::RowChangedError &e) {
                 changedElsewhere = e.gone();
             }
@@ -633,6 +641,11 @@ bool frmFamAddEdit::SaveFamily()
     }
     if (changedElsewhere) {
         storedRowChanged(*changedElsewhere);
+        return false;
+    }
+    if (gone) {
+        ShowGoneReference(*gone,
+                          {{QStringLiteral("facility_abbr"), QStringLiteral("facility"), chosenFacility, m_facility}});
         return false;
     }
     if (outcome != ErrorGuard::Outcome::Done)

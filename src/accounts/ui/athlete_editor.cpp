@@ -20,6 +20,7 @@
 #include "platform/ui/typing_limit.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QApplication>
@@ -549,11 +550,23 @@ bool frmFamAddEditAth::SaveAthlete()
     }
     qint32 athNo = 0;
     std::optional<bool> changedElsewhere; // set when the stored athlete is no longer the one loaded: gone or not
+    // A facility or group deleted elsewhere after it was chosen: the club
+    // refuses the row, and the box names the code as it was chosen here.
+    std::optional<GoneReference> gone;
+    const QList<ChosenItem> chosen{
+        {QStringLiteral("facility_abbr"), QStringLiteral("facility"), ChosenCodeText(*m_facility), m_facility},
+        {QStringLiteral("group_abbr"), QStringLiteral("group"), ChosenCodeText(*m_groups[0]), m_groups[0]},
+        {QStringLiteral("subgroup_abbr"), QStringLiteral("subgroup"), ChosenCodeText(*m_groups[1]), m_groups[1]},
+        {QStringLiteral("sxgroup_abbr"), QStringLiteral("group"), ChosenCodeText(*m_groups[2]), m_groups[2]},
+        {QStringLiteral("sxsubgroup_abbr"), QStringLiteral("subgroup"), ChosenCodeText(*m_groups[3]), m_groups[3]},
+    };
     const auto written = guard.step([&] {
         SayingOutcome(notSaved, [&] {
             try {
-                athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo,
-                                     m_forEdit ? promptsToWrite() : m_prompts, m_forEdit ? &m_image : nullptr);
+                gone = RefusedReference([&] {
+                    athNo = WriteAthlete(editorDataDb(), e, m_forEdit, gCurAthlete, m_familyNo,
+                                         m_forEdit ? promptsToWrite() : m_prompts, m_forEdit ? &m_image : nullptr);
+                });
             } catch (const db::RowChangedError &error) {
                 changedElsewhere = error.gone();
             }
@@ -565,6 +578,10 @@ bool frmFamAddEditAth::SaveAthlete()
     }
     if (changedElsewhere) {
         storedRowChanged(*changedElsewhere);
+        return false;
+    }
+    if (gone) {
+        ShowGoneReference(*gone, chosen);
         return false;
     }
     if (written != ErrorGuard::Outcome::Done)

@@ -23,6 +23,7 @@
 #include "shell/code_lists.h"
 #include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QButtonGroup>
@@ -287,6 +288,11 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     const billing::RunInputs in = inputsOf(k);
     const QString context = QStringLiteral("frmZudurArorera.") + procedure;
     ErrorGuard guard(context);
+    // A code deleted elsewhere after it was chosen stops the run with the
+    // one box that names it (nothing posted: the posting checks it inside
+    // its own transaction); the tab keeps what was typed.
+    const QList<ChosenItem> chosen{
+        {QStringLiteral("trans_abbr"), QStringLiteral("invoice code"), ChosenCodeText(*m_tab[k].code), m_tab[k].code}};
     // Runs a step of the run through the guard; false when an error
     // stopped it and the user gave it up (Ignore, Abort or a Retry given
     // up): the run is not made, and the user is told so, not that there was
@@ -294,15 +300,20 @@ void frmZudurArorera::runBilling(int k, const QString &procedure)
     // workstation's lock, the window then closes.
     const auto step = [&](const std::function<void()> &work) {
         bool locked = false;
+        std::optional<GoneReference> gone;
         const ErrorGuard::Outcome outcome = guard.step([&] {
             locked = false;
             try {
-                work();
+                gone = RefusedReference(work);
             } catch (const DbError &e) {
                 locked = e.number() == dberr::Locked;
                 throw;
             }
         });
+        if (outcome == ErrorGuard::Outcome::Done && gone) {
+            ShowGoneReference(*gone, chosen);
+            return false;
+        }
         if (outcome == ErrorGuard::Outcome::Done)
             return true;
         ui::msgBox(locked ? kNotMade : kNotMadeAfterError);

@@ -4,6 +4,7 @@
 #include "core/error_reporter.h"
 #include "core/lookups.h"
 #include "core/name_text.h"
+#include "platform/db/gone_reference_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
@@ -33,7 +34,7 @@ FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const Fe
     const QString code = posting.code.trimmed();
     const int bucket = GetInvoiceRow(code);
     if (bucket < 1 || bucket > 5)
-        throw NumberedError(3265, QStringLiteral("The code \"%1\" names no invoice category.").arg(code));
+        throw db::GoneReferenceError(QStringLiteral("Transaction"), QStringLiteral("trans_abbr"), code);
 
     FeePostingResult result;
     // One transaction (posted again, the fees would be charged twice), its

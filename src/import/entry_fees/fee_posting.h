@@ -32,9 +32,11 @@ bool HasRowsWithoutAccount(const FeeList &list);
 // most 50 characters and the name stays whole.
 QString EntryFeeDescription(const QString &description, const QString &impFirst);
 
-// Posts the list. A code that names no invoice category is refused before
-// anything is written (NumberedError 3265); any database failure rolls the
-// whole posting back and is thrown. `onRow`, when given, is told how many
+// Posts the list. A code that is no longer one of the club's invoice
+// categories is refused before anything is written, and again by the
+// club inside the posting's transaction (DbError of number
+// dberr::ReferenceGone); any database failure rolls the whole posting back
+// and is thrown. `onRow`, when given, is told how many
 // rows have been gone through, after each row.
 FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const FeePosting &posting, const QDate &today,
                                const std::function<void(qsizetype rowsDone)> &onRow = {});

@@ -1,5 +1,6 @@
 #include "transactions/ui/entry_dialog.h"
 
+#include "core/amount_text.h"
 #include "core/code_list_state.h"
 #include "core/connections.h"
 #include "core/edit_conflict.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/money_edit.h"
 #include "platform/ui/multi_column_combo.h"
 #include "platform/ui/typing_limit.h"
+#include "schema/reference_checks.h"
 #include "shell/ui/amount_box.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 #include "transactions/ui/description_dialogs.h"
 #include "transactions/ui/split_dialog.h"
@@ -263,11 +266,16 @@ bool frmFamAddEditTran::SaveTrans()
     // The save is one transaction: a retry runs it again from the start,
     // any other answer leaves the database as it was.
     std::optional<bool> changedElsewhere; // set when the stored row is no longer the one loaded: gone or not
+    // A code or subcategory deleted elsewhere meanwhile: refused by the club
+    // inside the save's transaction, nothing stored, and the box names it as
+    // it was chosen here.
+    std::optional<GoneReference> gone;
+    const QString chosenCode = ChosenCodeText(*m_code);
     // Kept out, the save says what that means to the user.
     guard.step([&] {
         SayingOutcome(QStringLiteral("The transaction was not saved."), [&] {
             try {
-                saved = SaveAccountTransaction(*gDataDB, entry);
+                gone = RefusedReference([&] { saved = SaveAccountTransaction(*gDataDB, entry); });
             } catch (const db::RowChangedError &e) {
                 changedElsewhere = e.gone();
             }
@@ -279,6 +287,13 @@ bool frmFamAddEditTran::SaveTrans()
     }
     if (changedElsewhere) {
         storedRowChanged(*changedElsewhere);
+        return false;
+    }
+    if (gone) {
+        ShowGoneReference(*gone,
+                          {{QStringLiteral("trans_abbr"), QStringLiteral("invoice code"), chosenCode, m_code},
+                           {QStringLiteral("invsub_ptr"), QStringLiteral("subcategory"), goneSplitSubcategory(*gone),
+                            findChild<QPushButton *>(QStringLiteral("cmdSave_2"))}});
         return false;
     }
     if (!saved)
@@ -293,6 +308,23 @@ bool frmFamAddEditTran::SaveTrans()
     m_totals.add(*saved);
     ShowAccountBalancesPanel();
     return true;
+}
+
+QString frmFamAddEditTran::goneSplitSubcategory(const GoneReference &gone) const
+{
+    const ReferenceCheck *check = ReferenceCheckOf(gone);
+    if (!check)
+        return {};
+    // The refusal does not say which row's: the first row with an amount
+    // whose subcategory the club no longer holds (one read each, on refusal only).
+    for (int r = m_split.rowLower(); m_split.hasRows() && r <= m_split.rowUpper(); ++r) {
+        if (LeadingAmount(m_split.value(r, SplitColAmount).toString()).isZero())
+            continue;
+        const qint64 ptr = LeadingAmount(m_split.value(r, SplitColSubPtr).toString()).raw() / Money::Scale;
+        if (!ReferenceHeld(*gDataDB, *check, ptr))
+            return m_split.value(r, SplitColSubcat).toString().trimmed();
+    }
+    return {};
 }
 
 void frmFamAddEditTran::cmdSave_Click(int index)

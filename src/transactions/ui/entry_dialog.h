@@ -3,6 +3,7 @@
 // and credits to one account one after another, or edits one transaction,
 // with a running total of what was added and the account's five balances.
 #include "platform/array/grid_array.h"
+#include "platform/db/gone_reference.h"
 #include "platform/db/money.h"
 #include "transactions/transaction_store.h"
 
@@ -56,6 +57,9 @@ private:
     // After a save found the row changed or deleted at another workstation:
     // says so, then shows the stored row or closes.
     void storedRowChanged(bool gone);
+    // The subcategory of a split row that the club refused, as the split
+    // editor showed it.
+    QString goneSplitSubcategory(const GoneReference &gone) const;
     void ShowAccountBalancesPanel();
     void showCodeDescription();
     void openSplit();

@@ -13,6 +13,7 @@
 #include "shell/ui/connection.h"
 #include "shell/ui/filters.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QButtonGroup>
@@ -173,8 +174,24 @@ void frmFamGlobal::ApplyGlobalChange()
     request.status = m_status[0]->isChecked() ? StatusFilter::ActiveOnly
         : m_status[1]->isChecked()            ? StatusFilter::InactiveOnly
                                               : StatusFilter::Both;
-    if (request.action == GlobalAction::ActivateAthletes || request.action == GlobalAction::InactivateAthletes)
+    // The codes the filters name, as chosen, for the box of one deleted
+    // elsewhere meanwhile.
+    QList<ChosenItem> chosen;
+    static const char *const groupColumns[] = {"group_abbr", "subgroup_abbr", "sxgroup_abbr", "sxsubgroup_abbr"};
+    if (request.action == GlobalAction::ActivateAthletes || request.action == GlobalAction::InactivateAthletes) {
         request.groups = GroupFilterSql(*this);
+        for (int type = 0; type < 4; ++type) {
+            ui::MultiColumnCombo &combo = PickList(*this, kGroupCombo, type);
+            if (combo.listIndex() > 0)
+                request.groupCodes[size_t(type)] = combo.value();
+            chosen.append({QLatin1String(groupColumns[type]),
+                           type % 2 ? QStringLiteral("subgroup") : QStringLiteral("group"), ChosenCodeText(combo),
+                           &combo});
+        }
+    }
+    ui::MultiColumnCombo &facilityBox = PickList(*this, kFacilityCombo, 0);
+    chosen.append(
+        {QStringLiteral("facility_abbr"), QStringLiteral("facility"), ChosenCodeText(facilityBox), &facilityBox});
     const SqlFilter facility = FacilityFilterSql(*this, 0);
     if (!facility.params.isEmpty())
         request.facility = facility.params.first().toString();
@@ -194,7 +211,13 @@ void frmFamGlobal::ApplyGlobalChange()
     // The change is one transaction: an error leaves every row as it was,
     // and its box says so.
     GlobalChangeResult result;
-    SayingOutcome(QStringLiteral("Nothing was changed."), [&] { result = zt::ApplyGlobalChange(*gDataDB, request); });
+    std::optional<GoneReference> gone;
+    SayingOutcome(QStringLiteral("Nothing was changed."),
+                  [&] { gone = RefusedReference([&] { result = zt::ApplyGlobalChange(*gDataDB, request); }); });
+    if (gone) {
+        ShowGoneReference(*gone, chosen);
+        return;
+    }
     ui::msgBox(GlobalChangeReport(request, result, escrowText));
 }
 

@@ -22,6 +22,7 @@
 #include "reports/engine/report_runner.h"
 #include "shell/ui/connection.h"
 #include "shell/ui/form_helpers.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/pick_lists.h"
 
 #include <QApplication>
@@ -551,7 +552,14 @@ bool frmFamSpeedAdd::StartBilling()
     if (!m_rest->settled(QStringLiteral("frmFamSpeedAdd.StartBilling")))
         return false;
     const SpeedAddPosting p = posting();
+    // The code as chosen, before any list is filled again.
+    const QList<ChosenItem> chosen{
+        {QStringLiteral("trans_abbr"), QStringLiteral("invoice code"), ChosenCodeText(*m_code), m_code}};
     const PostingCheck check = CheckSpeedAddPosting(m_model->accounts(), p);
+    if (check == PostingCheck::CodeGone) {
+        ShowGoneReference({QStringLiteral("Transaction"), QStringLiteral("trans_abbr"), p.code}, chosen);
+        return false;
+    }
     if (check != PostingCheck::Ready) {
         ui::msgBox(PostingCheckMessage(check));
         if (check == PostingCheck::NoCode)
@@ -581,12 +589,21 @@ bool frmFamSpeedAdd::StartBilling()
     // Only the accounts listed here are posted: an amount of one that the
     // filter no longer takes in stays in the list and is named.
     const SpeedAddFilter f = filter();
-    guard.step(
-        [&] { outcome = PostListedSpeedAdd(*gDataDB, f, gUserRow, p, m_model->accounts(), progress.progress()); });
+    // A code deleted elsewhere since the check is refused inside the
+    // posting's transaction: nothing is posted and the amounts stay.
+    std::optional<GoneReference> gone;
+    guard.step([&] {
+        gone = RefusedReference(
+            [&] { outcome = PostListedSpeedAdd(*gDataDB, f, gUserRow, p, m_model->accounts(), progress.progress()); });
+    });
     progress.close();
     if (guard.closesWindow()) {
         m_closing = true;
         reject();
+        return false;
+    }
+    if (gone) {
+        ShowGoneReference(*gone, chosen);
         return false;
     }
     if (!outcome)

@@ -7,6 +7,7 @@
 #include "import/entry_fees/fee_posting.h"
 #include "interchange/interchange_builder.h"
 #include "platform/db/database.h"
+#include "platform/db/gone_reference.h"
 #include "platform/db/transaction.h"
 #include "schema/club_table_creators.h"
 #include "support/test_support.h"
@@ -124,8 +125,17 @@ TEST_F(FeePostingTest, AllOrNothing)
 {
     FeeList list;
     list.rows << feeRow("101", "A", "1.00") << feeRow("102", "B", "2.00") << feeRow("103", "C", "3.00");
-    // A code of no category is refused before anything is written.
-    EXPECT_THROW(post(list, "Q"), NumberedError);
+    // A code that is none of the club's categories (deleted after it was
+    // chosen) is refused before anything is written, as the club refuses a
+    // row that names it.
+    try {
+        post(list, "Q");
+        ADD_FAILURE() << "a code of no category was posted";
+    } catch (const DbError &e) {
+        const std::optional<GoneReference> gone = goneReferenceOf(e);
+        ASSERT_TRUE(gone.has_value()) << e.what();
+        EXPECT_EQ(gone->column, QStringLiteral("trans_abbr"));
+    }
     EXPECT_TRUE(transactions().isEmpty());
 
     // The third charge fails: the first two and their balances are undone.

@@ -14,6 +14,7 @@
 #include "platform/ui/date_box.h"
 #include "platform/ui/dialog_buttons.h"
 #include "reports/engine/report_runner.h"
+#include "shell/ui/gone_reference_box.h"
 #include "shell/ui/menu_commands.h"
 #include "shell/ui/pick_lists.h"
 #include "shell/ui/window_keys.h"
@@ -361,12 +362,23 @@ bool EntryFeePostingWindow::SaveData()
     if (!gDataDB)
         return false;
     bool done = false;
+    bool refused = false;
     RunHandler(QStringLiteral("frmImpEntryFee.SaveData"), [&] {
         const FeePosting posting{m_code->currentText().trimmed(), m_date->date(), m_desc->text()};
         // The posting is one transaction: stopped by an error, none of it landed.
         FeePostingResult result;
-        SayingOutcome(QStringLiteral("No charge was posted."),
-                      [&] { result = PostEntryFees(*gDataDB, m_list, posting, QDate::currentDate()); });
+        std::optional<GoneReference> gone;
+        SayingOutcome(QStringLiteral("No charge was posted."), [&] {
+            gone = RefusedReference([&] { result = PostEntryFees(*gDataDB, m_list, posting, QDate::currentDate()); });
+        });
+        if (gone) {
+            // The code was deleted elsewhere after it was chosen: nothing was
+            // posted, and the window stays for another code.
+            refused = true;
+            ShowGoneReference(*gone,
+                              {{QStringLiteral("trans_abbr"), QStringLiteral("invoice code"), posting.code, m_code}});
+            return;
+        }
         m_posted = true;
         commandRegistry().reportDataChanged({DataChange::Kind::Transactions});
         ui::msgBox(PostedChargesMessage(result));
@@ -374,7 +386,7 @@ bool EntryFeePostingWindow::SaveData()
     });
     // Abort gives up the import: the window closes at once, without asking
     // whether to discontinue (nothing was posted, and the box said so).
-    if (!done && gErrAnswer == kErrAbandon) {
+    if (!done && !refused && gErrAnswer == kErrAbandon) {
         m_closing = true;
         reject();
     }
