@@ -1,7 +1,6 @@
 #include "accounts/named_codes.h"
 
 #include "platform/db/database.h"
-#include "platform/db/gone_reference_error.h"
 #include "schema/reference_checks.h"
 
 namespace zt {
@@ -21,26 +20,17 @@ const ReferenceCheck kAthleteChecks[] = {
     {"AthleteZT", "sxsubgroup_abbr", "GroupCodes", "ABBR", "subgroup", Kind::Code, "TYPE = 3"},
 };
 
-void require(db::Database &dataDb, const ReferenceCheck &check, const QString &code,
-             const std::optional<QString> &stored)
-{
-    if (stored && stored->trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0)
-        return;
-    if (!ReferenceHeld(dataDb, check, code))
-        throw db::GoneReferenceError(QLatin1String(check.table), QLatin1String(check.column), code);
-}
-
 } // namespace
 
 void RequireAccountCodes(db::Database &dataDb, const QString &facility, const std::optional<QString> &stored)
 {
-    require(dataDb, kAccountFacility, facility, stored);
+    RequireHeld(dataDb, kAccountFacility, facility, stored);
 }
 
 void RequireAthleteCodes(db::Database &dataDb, const AthleteCodes &codes, const std::optional<AthleteCodes> &stored)
 {
     for (size_t i = 0; i < codes.size(); ++i)
-        require(dataDb, kAthleteChecks[i], codes[i], stored ? std::optional<QString>((*stored)[i]) : std::nullopt);
+        RequireHeld(dataDb, kAthleteChecks[i], codes[i], stored ? std::optional<QString>((*stored)[i]) : std::nullopt);
 }
 
 std::optional<AthleteCodes> StoredAthleteCodes(db::Database &dataDb, qint32 athNo)

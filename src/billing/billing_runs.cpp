@@ -14,6 +14,7 @@
 #include "platform/db/gone_reference_error.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "schema/reference_checks.h"
 
 #include <QHash>
 
@@ -565,6 +566,7 @@ qint64 PostRun(db::Database &dataDb, const RunInputs &in, const BuiltRun &run, c
     // read until then.
     const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
+    RequireInvoiceCode(dataDb, code);
     db::Statement insert(dataDb,
                          QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
                                         "trans_description, tax_amount, debit_amount, credit_amount, "

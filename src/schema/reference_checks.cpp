@@ -1,6 +1,7 @@
 #include "schema/reference_checks.h"
 
 #include "platform/db/database.h"
+#include "platform/db/gone_reference_error.h"
 #include "platform/db/transaction.h"
 
 #include <QHash>
@@ -181,7 +182,10 @@ bool ReferenceHeld(db::Database &club, const ReferenceCheck &check, const QVaria
     QString key = QStringLiteral("?");
     bool names = !value.isNull();
     switch (check.kind) {
-    case Kind::Code: names = names && !value.toString().trimmed().isEmpty(); break;
+    case Kind::Code:
+        names = names && !value.toString().trimmed().isEmpty()
+            && !(check.noneCode && value.toString() == QLatin1String(check.noneCode));
+        break;
     case Kind::Pointer: names = names && value.toLongLong() != 0; break;
     case Kind::Positive: names = names && value.toLongLong() > 0; break;
     case Kind::Negative:
@@ -203,6 +207,29 @@ QString GoneReferenceWhat(const GoneReference &gone)
 {
     const ReferenceCheck *c = ReferenceCheckOf(gone);
     return c ? QString::fromLatin1(c->what) : QStringLiteral("item");
+}
+
+void RequireHeld(db::Database &club, const ReferenceCheck &check, const QVariant &value,
+                 const std::optional<QString> &stored)
+{
+    if (stored && stored->trimmed().compare(value.toString().trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    if (!ReferenceHeld(club, check, value))
+        throw db::GoneReferenceError(QLatin1String(check.table), QLatin1String(check.column), value.toString());
+}
+
+const ReferenceCheck &InvoiceCodeCheck()
+{
+    // A transaction stored with a blank code keeps "B", the code of no
+    // invoice category.
+    static const ReferenceCheck check{"Transaction",  "trans_abbr", "InvoiceCodes", "invoice_abbr",
+                                      "invoice code", Kind::Code,   nullptr,        "B"};
+    return check;
+}
+
+void RequireInvoiceCode(db::Database &club, const QString &code)
+{
+    RequireHeld(club, InvoiceCodeCheck(), code.trimmed(), std::nullopt);
 }
 
 } // namespace zt

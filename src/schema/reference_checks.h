@@ -13,12 +13,14 @@
 // when the column changes, so a row that names something deleted since it
 // was written keeps showing and saves unchanged. Each check is one indexed
 // read of the referenced table, made only when the value names something
-// (not NULL, blank or 0).
+// (not NULL, blank, 0 or the check's code for none).
 #include "platform/db/gone_reference.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace zt::db {
 class Database;
@@ -41,6 +43,7 @@ struct ReferenceCheck
     const char *what;     // the word for the item ("category", "facility")
     Kind kind;
     const char *refWhere = nullptr; // a further condition on the referenced row ("TYPE = 0")
+    const char *noneCode = nullptr; // a code that stands for none, as blank does (a store's check only)
 };
 
 // Every reference the club checks.
@@ -71,5 +74,20 @@ bool ReferenceHeld(db::Database &club, const ReferenceCheck &check, const QVaria
 // The word for what a refused write named ("category", "account"), or
 // "item" for an unknown check.
 QString GoneReferenceWhat(const GoneReference &gone);
+
+// The same check made by a store inside its own transaction, for a column
+// the club keeps no trigger on (older rows and the program's own bulk roads
+// carry codes no list holds there): refused as the triggers refuse
+// (db::GoneReferenceError) when `value` names something the club does not
+// hold, unless it equals `stored`, the row's value as stored (a row that
+// names something deleted since saves unchanged). One indexed read.
+void RequireHeld(db::Database &club, const ReferenceCheck &check, const QVariant &value,
+                 const std::optional<QString> &stored);
+
+// The invoice code of an account's transaction ("Transaction.trans_abbr";
+// blank and "B" name no category), and its check by the stores that post
+// transactions (Add Transaction, Speed Add, a billing run, the entry fees).
+const ReferenceCheck &InvoiceCodeCheck();
+void RequireInvoiceCode(db::Database &club, const QString &code);
 
 } // namespace zt

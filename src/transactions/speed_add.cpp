@@ -13,6 +13,7 @@
 #include "platform/db/rows_after.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "schema/reference_checks.h"
 #include "transactions/transaction_store.h"
 
 #include <QHash>
@@ -257,6 +258,7 @@ SpeedAddOutcome postAmounts(db::Database &dataDb, const SpeedAddFilter &filter, 
     // workstations read until then.
     const db::PageCacheScope cache(dataDb, db::LongWritePageCacheKiB);
     db::Transaction tx(dataDb);
+    RequireInvoiceCode(dataDb, posting.code);
     QVariantList params;
     QString where = accountWhere(filter, params) + QStringLiteral(" AND COALESCE(%1, 0) <> 0").arg(column);
     QList<qint32> listedKeys;

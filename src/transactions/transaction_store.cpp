@@ -10,6 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "schema/reference_checks.h"
 
 namespace zt {
 
@@ -115,6 +116,17 @@ SavedTransaction SaveAccountTransaction(db::Database &dataDb, const TransactionE
     db::Transaction tx(dataDb);
     if (entry.forEdit)
         entry.loaded.check(dataDb);
+    // The code is checked against the club inside the write: one deleted
+    // at another workstation since it was chosen stores nothing. An edit
+    // that keeps the row's own code (perhaps of no category now) saves.
+    RequireHeld(dataDb, InvoiceCodeCheck(), code,
+                entry.forEdit
+                    ? std::optional<QString>(dataDb
+                                                 .scalar(QStringLiteral("SELECT trans_abbr FROM "
+                                                                        "\"Transaction\" WHERE invtran_ptr = ?"),
+                                                         {entry.tranPtr})
+                                                 .toString())
+                    : std::nullopt);
     if (entry.forEdit) {
         const int changed = dataDb.execute(
             QStringLiteral("UPDATE \"Transaction\" SET posting_date = ?, trans_description = ?, debit_amount = ?, "

@@ -176,5 +176,47 @@ TEST(ReferenceChecks, EveryReferenceIsCheckedAtEveryWriteThatNamesItAndAnOldRowS
     EXPECT_TRUE(prompter.shown().isEmpty());
 }
 
+// A transaction's invoice code is checked by the stores that post it,
+// inside their own transaction: blank and "B" name no category, a code the
+// club holds passes, one deleted at another workstation is refused as the
+// triggers refuse, unless the row already stored it.
+TEST(ReferenceChecks, AStoresCheckOfAnInvoiceCodeRefusesOnlyACodeTheClubLacks)
+{
+    TempDir dir;
+    ui::ScriptedPrompter prompter;
+    ui::ScopedPrompter scoped{prompter};
+    const QString path = dir.file("Club.zdb");
+    {
+        std::unique_ptr<db::Database> made;
+        ASSERT_TRUE(CreateNewDataDatabase(path, made));
+    }
+    db::Database club(path, db::OpenMode::Shared);
+    const PlainConnection other(path);
+    const auto refusal = [&](const QString &code,
+                             const std::optional<QString> &stored) -> std::optional<GoneReference> {
+        try {
+            RequireHeld(club, InvoiceCodeCheck(), code, stored);
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.number(), dberr::ReferenceGone);
+            return goneReferenceOf(e);
+        }
+        return std::nullopt;
+    };
+    for (const char *none : {"", "  ", "B"})
+        EXPECT_FALSE(refusal(QLatin1String(none), std::nullopt).has_value()) << none;
+    EXPECT_FALSE(refusal(QStringLiteral("D"), std::nullopt).has_value());
+    EXPECT_NO_THROW(RequireInvoiceCode(club, QStringLiteral(" D ")));
+    ASSERT_EQ(other.run("DELETE FROM InvoiceCodes WHERE invoice_abbr = 'D'"), QString());
+    const std::optional<GoneReference> gone = refusal(QStringLiteral("D"), std::nullopt);
+    ASSERT_TRUE(gone.has_value());
+    EXPECT_EQ(gone->table, QStringLiteral("Transaction"));
+    EXPECT_EQ(gone->column, QStringLiteral("trans_abbr"));
+    EXPECT_THROW(RequireInvoiceCode(club, QStringLiteral("D")), DbError);
+    // A row that stored it keeps it through an edit that does not change it.
+    EXPECT_FALSE(refusal(QStringLiteral("D"), QStringLiteral("D")).has_value());
+    EXPECT_TRUE(refusal(QStringLiteral("D"), QStringLiteral("E")).has_value());
+    EXPECT_TRUE(prompter.shown().isEmpty());
+}
+
 } // namespace
 } // namespace zt::test

@@ -8,6 +8,7 @@
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 #include "platform/text/val.h"
+#include "schema/reference_checks.h"
 
 namespace zt {
 
@@ -42,6 +43,7 @@ FeePostingResult PostEntryFees(db::Database &club, const FeeList &list, const Fe
     // workstations read until then.
     const db::PageCacheScope cache(club, db::LongWritePageCacheKiB);
     db::Transaction tx(club);
+    RequireInvoiceCode(club, code);
     db::Statement account(club, QStringLiteral("SELECT family_no FROM Family WHERE acct_no = ?"));
     db::Statement insert(club,
                          QStringLiteral("INSERT INTO \"Transaction\" (family_no, posting_date, trans_abbr, "
