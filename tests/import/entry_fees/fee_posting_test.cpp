@@ -55,6 +55,10 @@ protected:
         ASSERT_TRUE(CreateZTTransactionTable(*club));
         club->execute("INSERT INTO Family (family_no, acct_no, curbal_2) VALUES (1, 101, 10000), (2, 102, NULL), "
                       "(3, 103, 0)");
+        // The invoice categories, in the club (the posting checks its code
+        // there inside its write) and in the lists.
+        club->executeScript("CREATE TABLE InvoiceCodes (row_no INTEGER PRIMARY KEY, invoice_abbr TEXT); "
+                            "INSERT INTO InvoiceCodes VALUES (1, 'D'), (2, 'E');");
         gInvCodeArray = {InvoiceCodeEntry{}, category(1, "D"), category(2, "E")};
     }
     void TearDown() override { resetGlobals(); }
