@@ -8,7 +8,8 @@
 // refuses the store as the club's reference checks refuse a row
 // (DbError of number dberr::ReferenceGone, naming the table and column).
 // A code unchanged since the row was stored saves as it stands. One indexed
-// read for each code that changes.
+// read for each code that changes. Global Change checks the codes its
+// filter names the same way.
 #include <QString>
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "transactions/global_changes.h"
 
+#include "accounts/named_codes.h"
 #include "platform/db/database.h"
-#include "platform/db/gone_reference_error.h"
 #include "platform/db/transaction.h"
 
 namespace zt {
@@ -25,30 +25,15 @@ QString verb(GlobalAction a)
     return activating(a) ? QStringLiteral("Activate") : QStringLiteral("Inactivate");
 }
 
-// A code the change's filter on `column` of `table` names must still be in
-// the club: the change is refused as the club refuses a row naming it.
-void requireCode(db::Database &dataDb, const QString &table, const QString &column, const QString &code,
-                 const QString &lookup, const QVariantList &params)
-{
-    if (code.trimmed().isEmpty())
-        return;
-    if (!dataDb.scalar(lookup, params).isValid())
-        throw db::GoneReferenceError(table, column, code);
-}
-
-// The filter's facility and group codes, looked up by their indexes.
+// The filter's facility and group codes must still be the club's: the
+// change is refused as a store naming one deleted meanwhile is.
 void requireNamedCodes(db::Database &dataDb, const GlobalChangeRequest &r, bool athletes)
 {
-    const QString table = athletes ? QStringLiteral("AthleteZT") : QStringLiteral("Family");
-    requireCode(dataDb, table, QStringLiteral("facility_abbr"), r.facility,
-                QStringLiteral("SELECT 1 FROM PoolCodes WHERE pool_abbr = ?"), {r.facility});
-    if (!athletes)
-        return;
-    static const char *const columns[] = {"group_abbr", "subgroup_abbr", "sxgroup_abbr", "sxsubgroup_abbr"};
-    for (int type = 0; type < 4; ++type)
-        requireCode(dataDb, table, QLatin1String(columns[type]), r.groupCodes[size_t(type)],
-                    QStringLiteral("SELECT 1 FROM GroupCodes WHERE \"ABBR\" = ? AND \"TYPE\" = ?"),
-                    {r.groupCodes[size_t(type)], type});
+    if (athletes)
+        RequireAthleteCodes(dataDb, {r.facility, r.groupCodes[0], r.groupCodes[1], r.groupCodes[2], r.groupCodes[3]},
+                            std::nullopt);
+    else
+        RequireAccountCodes(dataDb, r.facility, std::nullopt);
 }
 
 } // namespace
