@@ -3,6 +3,7 @@
 #include "checkbook/split_array.h"
 #include "checkbook/transfers.h"
 #include "core/gone_reference_message.h"
+#include "schema/reference_checks.h"
 
 namespace zt::checkbook {
 
@@ -24,9 +25,14 @@ QString SplitItemName(const QString &shown)
 
 namespace {
 
-bool held(db::Database &club, const char *sql, qint32 key)
+// Whether the club holds what a split's column names, by the club's own
+// reference check of that column (`value` below 0 a transfer account).
+bool held(db::Database &club, const char *column, qint32 value)
 {
-    return club.scalar(QLatin1String(sql), {key}).isValid();
+    const GoneReference ref{QStringLiteral("ChkSplitTran"), QLatin1String(column),
+                            value < 0 ? QStringLiteral("-") : QString()};
+    const ReferenceCheck *check = ReferenceCheckOf(ref);
+    return !check || ReferenceHeld(club, *check, value);
 }
 
 } // namespace
@@ -46,11 +52,11 @@ void ThrowGoneSplitReference(db::Database &club, const GridArray &splits, bool a
         const qint32 cat = splitCatPtr(splits, r);
         const qint32 sub = splitSubPtr(splits, r);
         const QString catShown = SplitItemName(splits.value(r, ColCategory).toString());
-        if (cat < 0 && !held(club, "SELECT 1 FROM ChkAccount WHERE acct_no = ?", -cat))
+        if (cat < 0 && !held(club, "cat_ptr", cat))
             throw TransferAccountGone(-cat, catShown);
-        if (cat > 0 && !held(club, "SELECT 1 FROM ChkCategories WHERE cat_ptr = ?", cat))
+        if (cat > 0 && !held(club, "cat_ptr", cat))
             throw SplitReferenceGone(QStringLiteral("category"), catShown, cat);
-        if (sub != 0 && !held(club, "SELECT 1 FROM ChkSubCategories WHERE sub_ptr = ?", sub))
+        if (sub != 0 && !held(club, "sub_ptr", sub))
             throw SplitReferenceGone(QStringLiteral("subcategory"),
                                      SplitItemName(splits.value(r, ColSubcat).toString()), sub);
     }
